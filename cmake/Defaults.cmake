@@ -1,0 +1,41 @@
+# Deployment settings. Each is a build-time default that the running program (and the test
+# gateway) lets an environment variable KESTRANO_<NAME in upper case> override.
+set(KESTRANO_SETTING_NAMES
+    ServiceURL OuterKey LoginToken IVBase KeyBase WeaveAlphabet DownloadSite
+    PublicIPPageURL IPInfoPageURL AdvertServer1 AdvertServer2 UpdatePublicKey)
+
+set(KESTRANO_DEFAULT_ServiceURL      "http://127.0.0.1:8642" CACHE STRING "Gateway service URL")
+set(KESTRANO_DEFAULT_OuterKey        "Rk7vQ2" CACHE STRING "Salt of the outer layer (6 characters)")
+set(KESTRANO_DEFAULT_LoginToken      "KsT9vM2x" CACHE STRING "Login token (8 characters)")
+set(KESTRANO_DEFAULT_IVBase          "iv4Z" CACHE STRING "Cipher IV base (4 characters)")
+set(KESTRANO_DEFAULT_KeyBase         "kB8w" CACHE STRING "Cipher key base (4 characters)")
+set(KESTRANO_DEFAULT_WeaveAlphabet   "-aLs0NVlm51rRo3jXcxwGMhkzETfOQ2UBnA9i6Yuvy_4HPbWFCD8ISe7tKqgpZdJ" CACHE STRING "64-character text alphabet")
+set(KESTRANO_DEFAULT_DownloadSite    "https://kestrano.example/download" CACHE STRING "Where a new version is offered")
+set(KESTRANO_DEFAULT_PublicIPPageURL "http://127.0.0.1:8642/outside/myip/" CACHE STRING "What-is-my-IP page")
+set(KESTRANO_DEFAULT_IPInfoPageURL   "http://127.0.0.1:8642/outside/ipinfo/" CACHE STRING "IP geolocation page")
+set(KESTRANO_DEFAULT_AdvertServer1   "ads.kestrano.example" CACHE STRING "First advert-server pattern")
+set(KESTRANO_DEFAULT_AdvertServer2   "banners.kestrano.example/default" CACHE STRING "Second advert-server pattern")
+set(KESTRANO_DEFAULT_UpdatePublicKey "" CACHE STRING "Ed25519 public key of updates (64 hex digits); empty refuses every update")
+
+# A C++ table for the client and a JSON file for the test gateway, from the one list above.
+set(_cpp "")
+set(_json "{\n")
+list(LENGTH KESTRANO_SETTING_NAMES _n)
+set(_i 0)
+foreach(_name IN LISTS KESTRANO_SETTING_NAMES)
+  set(_v "${KESTRANO_DEFAULT_${_name}}")
+  string(REPLACE "\\" "\\\\" _esc "${_v}")
+  string(REPLACE "\"" "\\\"" _esc "${_esc}")
+  string(APPEND _cpp "    {\"${_name}\", \"${_esc}\"},\n")
+  math(EXPR _i "${_i} + 1")
+  if(_i LESS _n)
+    string(APPEND _json "  \"${_name}\": \"${_esc}\",\n")
+  else()
+    string(APPEND _json "  \"${_name}\": \"${_esc}\"\n")
+  endif()
+endforeach()
+string(APPEND _json "}\n")
+set(KESTRANO_SETTINGS_TABLE "${_cpp}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/uqzDefaults.h.in ${CMAKE_BINARY_DIR}/generated/uqzDefaults.h @ONLY)
+file(WRITE ${CMAKE_BINARY_DIR}/kestrano-defaults.json.tmp "${_json}")
+configure_file(${CMAKE_BINARY_DIR}/kestrano-defaults.json.tmp ${CMAKE_BINARY_DIR}/kestrano-defaults.json COPYONLY)

@@ -1,0 +1,157 @@
+#pragma once
+// The bottom layer of the client: identity globals, shared string arrays, the read/write lock,
+// the client's exception classes, the sorted pointer list and a few small helpers.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+// ---- identity globals (filled by the product constants at start-up) ----
+extern QString ProductName;
+extern QString ProductPrefix;
+extern quint8 VersionMajor;
+extern quint8 VersionMinor;
+extern quint8 BuildKind;
+extern std::atomic<bool> Terminating;
+
+// ---- shared types ----
+using TStringArray = QList<QByteArray>;
+using TStringMultiArray = QList<TStringArray>;
+
+// ---- exceptions ----
+// The base of every failure the client raises on purpose. The message may be empty: such an
+// exception is silent and only abandons the operation under way.
+class Exception : public std::exception {
+public:
+    Exception() = default;
+    explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    const QString& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// The silent abort: abandons the current operation without telling anybody.
+class EAbort : public Exception {
+public:
+    EAbort() = default;
+};
+
+// The server threw the session out (reply status 13).
+class Ejection : public Exception {
+public:
+    Ejection() = default;
+};
+
+// The machine's IP geolocation matched the server's block list.
+class EIPBlocked : public Exception {
+public:
+    EIPBlocked() = default;
+};
+
+// Text that cannot be converted to a number or a date.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A broken precondition of the caller.
+class EAssertionFailed : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Raises an EAssertionFailed whose message starts "Assertion failure".
+[[noreturn]] void AssertionFailure(const QString& what);
+
+// ---- TSync: many readers or one writer; the writer may re-enter ----
+class TSync {
+public:
+    void BeginRead();
+    void EndRead();
+    void BeginWrite();
+    void EndWrite();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int readers_ = 0;
+    int writeDepth_ = 0;      // nested BeginWrite (and BeginRead) calls of the writer
+    int waitingWriters_ = 0;
+    std::thread::id writer_;
+};
+
+// Scoped holders for TSync, released on every path.
+class TReadLock {
+public:
+    explicit TReadLock(TSync& s) : s_(s) { s_.BeginRead(); }
+    ~TReadLock() { s_.EndRead(); }
+    TReadLock(const TReadLock&) = delete;
+    TReadLock& operator=(const TReadLock&) = delete;
+
+private:
+    TSync& s_;
+};
+
+class TWriteLock {
+public:
+    explicit TWriteLock(TSync& s) : s_(s) { s_.BeginWrite(); }
+    ~TWriteLock() { s_.EndWrite(); }
+    TWriteLock(const TWriteLock&) = delete;
+    TWriteLock& operator=(const TWriteLock&) = delete;
+
+private:
+    TSync& s_;
+};
+
+// ---- TSearchList: a sorted list of pointers with binary search ----
+class TSearchList {
+public:
+    using TCompare = int (*)(const void* key, const void* item);
+    using TDispose = void (*)(void* item);
+
+    TSearchList() = default;
+    virtual ~TSearchList() = default;
+    TSearchList(const TSearchList&) = delete;
+    TSearchList& operator=(const TSearchList&) = delete;
+
+    int SearchBound = -1;
+    TCompare Compare = nullptr;
+    // How ClearAndFree releases an item; the default frees a raw memory block (std::free).
+    TDispose Dispose = nullptr;
+
+    int Count() const { return int(items_.size()); }
+    void* Items(int index) const { return items_.at(index); }
+    void* operator[](int index) const { return items_.at(index); }
+    int Add(void* item);
+    void Insert(int index, void* item);
+    void Delete(int index);
+    virtual void Clear();
+
+    int Find(const void* key, int& index) const;
+    void AddSorted(void* item);
+    void Sort();
+    void ClearAndFree();
+
+private:
+    QList<void*> items_;
+};
+
+// ---- small helpers ----
+QString ApplicationFolder();
+char IndexToLetter(quint8 index);
+quint8 LetterToIndex(char letter);
+bool IsBitSet(quint16 value, int n);
+double StrToDateDMY(const QString& text);
+QString VersionText();
+QByteArray RandomString(int n);
+void MoveBytes(const quint8* source, quint8* dest, int count);

@@ -1,0 +1,33 @@
+#pragma once
+// The fatal stop and the message boxes of the core. The core has no widgets: what a person
+// sees goes through a presenter that the application installs (a default one writes to
+// standard error and quits the event loop).
+
+#include <QString>
+
+class IPresenter {
+public:
+    virtual ~IPresenter() = default;
+    virtual void HideMainWindow() = 0;
+    // A modal message box with an OK button, titled with the application title.
+    virtual void ShowMessage(const QString& title, const QString& text) = 0;
+    // Posts the request to quit; the event loop ends at its next turn.
+    virtual void RequestQuit() = 0;
+};
+
+// Installs the presenter (not owned); nullptr restores the default one.
+void SetPresenter(IPresenter* presenter);
+IPresenter& Presenter();
+
+// The title of every message box: the product name.
+QString ApplicationTitle();
+
+// Shows a modal message through the presenter.
+void ShowMessage(const QString& text);
+
+// Hides the main window, shows Message (unless empty) and asks the application to quit.
+// Acts once per run; sets Terminating. Returns to the caller, which then unwinds.
+void TerminateWithMessage(const QString& message);
+
+// For tests only: the run may stop again.
+void ResetTerminatingForTests();

@@ -1,0 +1,288 @@
+#include "uqzDates.h"
+#include "uqzGlobals.h"
+#include "uqzTerminate.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+TEST(ProductConstants, AreSetAtStartUp)
+{
+    EXPECT_EQ(ProductName, QStringLiteral("Kestrano"));
+    EXPECT_EQ(ProductPrefix, QStringLiteral("ZVK"));
+    EXPECT_EQ(VersionMajor, 1);
+    EXPECT_EQ(VersionMinor, 6);
+    EXPECT_EQ(VersionText(), QStringLiteral("1-6"));
+}
+
+// ---- TSearchList ----
+
+namespace {
+int CompareInts(const void* key, const void* item)
+{
+    return *static_cast<const int*>(key) - *static_cast<const int*>(item);
+}
+
+struct IntList {
+    std::vector<int> storage;
+    TSearchList list;
+    explicit IntList(std::initializer_list<int> values) : storage(values)
+    {
+        list.Compare = CompareInts;
+        for (int& v : storage)
+            list.Add(&v);
+    }
+    std::vector<int> Values() const
+    {
+        std::vector<int> out;
+        for (int i = 0; i < list.Count(); ++i)
+            out.push_back(*static_cast<int*>(list[i]));
+        return out;
+    }
+};
+
+// Records every index Find probes.
+std::vector<int>* probes = nullptr;
+const void* probeBase = nullptr;
+int CompareIntsRecording(const void* key, const void* item)
+{
+    probes->push_back(int(static_cast<const int*>(item) - static_cast<const int*>(probeBase)));
+    return CompareInts(key, item);
+}
+}
+
+TEST(SearchList, FindWithoutCompareRaises)
+{
+    TSearchList list;
+    int index = 0;
+    int key = 1;
+    try {
+        list.Find(&key, index);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The TSearchList Compare property must be set prior to searching"));
+    }
+    try {
+        list.Sort();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The TSearchList Compare property must be set prior to sorting"));
+    }
+}
+
+TEST(SearchList, FindResults)
+{
+    struct Case {
+        std::initializer_list<int> items;
+        int key;
+        int result;  // sign only
+        int index;
+    };
+    const Case cases[] = {
+        {{}, 5, -1, -1},          // empty: -1 and Index -1
+        {{1, 3, 5, 7}, 5, 0, 2},  // found
+        {{1, 3, 5, 7}, 9, 1, 3},  // beyond the last: positive, Index Count - 1
+        {{1, 3, 5, 7}, 0, -1, 0}, // before the first
+        {{1, 3, 5, 7}, 4, -1, 2}, // between: sorts just before item 2
+    };
+    for (const Case& c : cases) {
+        IntList l(c.items);
+        int index = 99;
+        const int r = l.list.Find(&c.key, index);
+        EXPECT_EQ((r > 0) - (r < 0), c.result) << c.key;
+        EXPECT_EQ(index, c.index) << c.key;
+    }
+}
+
+TEST(SearchList, AddSortedPlacesItems)
+{
+    IntList l({});
+    std::vector<int> values{5, 1, 9, 3, 7, 9, 0};
+    for (int& v : values)
+        l.list.AddSorted(&v);
+    EXPECT_EQ(l.Values(), (std::vector<int>{0, 1, 3, 5, 7, 9, 9}));
+}
+
+TEST(SearchList, SearchBoundLimitsTheProbes)
+{
+    IntList l({0, 10, 20, 30, 40, 50, 60, 70, 80, 90});
+    std::vector<int> seen;
+    probes = &seen;
+    probeBase = l.storage.data();
+    l.list.Compare = CompareIntsRecording;
+    l.list.SearchBound = 2;
+    int index = -1;
+    int key = 25;
+    EXPECT_GT(l.list.Find(&key, index), 0);
+    for (int p : seen)
+        EXPECT_LE(p, 2);
+    l.list.AddSorted(&key);
+    EXPECT_EQ(*static_cast<int*>(l.list[3]), 25);
+    probes = nullptr;
+}
+
+TEST(SearchList, SortAndClearAndFree)
+{
+    TSearchList list;
+    list.Compare = CompareInts;
+    for (int v : {4, 2, 8, 6}) {
+        int* p = static_cast<int*>(std::malloc(sizeof(int)));
+        *p = v;
+        list.Add(p);
+    }
+    list.Sort();
+    EXPECT_EQ(*static_cast<int*>(list[0]), 2);
+    EXPECT_EQ(*static_cast<int*>(list[3]), 8);
+    list.ClearAndFree();  // leaks show under the sanitizer build
+    EXPECT_EQ(list.Count(), 0);
+}
+
+// ---- helpers ----
+
+TEST(Helpers, LettersAndBits)
+{
+    EXPECT_EQ(IndexToLetter(0), 'A');
+    EXPECT_EQ(IndexToLetter(8), 'I');
+    EXPECT_EQ(IndexToLetter(9), 'A');
+    EXPECT_EQ(LetterToIndex('Z'), 0);
+    EXPECT_EQ(LetterToIndex('I'), 8);
+    EXPECT_EQ(LetterToIndex('C'), 2);
+
+    EXPECT_TRUE(IsBitSet(1, 1));
+    EXPECT_FALSE(IsBitSet(2, 1));
+    EXPECT_TRUE(IsBitSet(0x8000, 16));
+    EXPECT_FALSE(IsBitSet(0x7FFF, 16));
+    EXPECT_TRUE(IsBitSet(0, 0));  // a mask of 0
+}
+
+TEST(Helpers, StrToDateDMY)
+{
+    EXPECT_EQ(DateOf(StrToDateDMY(QStringLiteral("05-11-2006"))), QDate(2006, 11, 5));
+    EXPECT_EQ(DateOf(StrToDateDMY(QStringLiteral("29/02/2024"))), QDate(2024, 2, 29));  // separators unread
+    EXPECT_THROW(StrToDateDMY(QStringLiteral("xx-11-2006")), EConvertError);
+    EXPECT_THROW(StrToDateDMY(QStringLiteral("31-02-2006")), EConvertError);
+    EXPECT_THROW(StrToDateDMY(QString()), EConvertError);
+}
+
+TEST(Helpers, DayNumbers)
+{
+    EXPECT_EQ(ToDateTime(QDate(1899, 12, 30)), 0.0);
+    EXPECT_EQ(ToDateTime(QDate(2006, 11, 5)), 39026.0);
+    const QDateTime noon(QDate(2006, 11, 5), QTime(12, 0));
+    EXPECT_DOUBLE_EQ(ToDateTime(noon), 39026.5);
+    EXPECT_EQ(DateTimeOf(39026.5), noon);
+    EXPECT_EQ(DateTimeOf(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    EXPECT_DOUBLE_EQ(ToDateTime(DateTimeOf(-1.25)), -1.25);
+}
+
+TEST(Helpers, RandomStringAndMoveBytes)
+{
+    EXPECT_TRUE(RandomString(0).isEmpty());
+    EXPECT_TRUE(RandomString(-3).isEmpty());
+    const QByteArray r = RandomString(4000);
+    ASSERT_EQ(r.size(), 4000);
+    for (char c : r)
+        EXPECT_GE(quint8(c), 33);
+
+    quint8 src[5] = {1, 2, 3, 4, 5};
+    quint8 dst[5] = {0, 0, 0, 0, 0};
+    MoveBytes(src, dst, 0);
+    EXPECT_EQ(dst[0], 0);
+    MoveBytes(src, dst, 3);
+    EXPECT_EQ(dst[2], 3);
+    EXPECT_EQ(dst[3], 0);
+}
+
+TEST(Helpers, ApplicationFolderEndsWithSeparator)
+{
+    const QString f = ApplicationFolder();
+    ASSERT_FALSE(f.isEmpty());
+    EXPECT_TRUE(f.endsWith(QLatin1Char('/')));
+}
+
+// ---- TSync ----
+
+TEST(Sync, WriterExcludesReadersAndMayReenter)
+{
+    TSync sync;
+    std::atomic<int> phase{0};
+    sync.BeginWrite();
+    sync.BeginWrite();  // re-entry by the writer
+    sync.BeginRead();   // the writer may read too
+    sync.EndRead();
+    std::thread reader([&] {
+        sync.BeginRead();
+        phase = 2;
+        sync.EndRead();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(phase.load(), 0);
+    sync.EndWrite();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(phase.load(), 0);  // still held once
+    phase = 1;
+    sync.EndWrite();
+    reader.join();
+    EXPECT_EQ(phase.load(), 2);
+}
+
+TEST(Sync, ReadersShareAndBlockAWriter)
+{
+    TSync sync;
+    sync.BeginRead();
+    std::atomic<bool> otherRead{false};
+    std::thread second([&] {
+        sync.BeginRead();
+        otherRead = true;
+        sync.EndRead();
+    });
+    second.join();
+    EXPECT_TRUE(otherRead);
+
+    std::atomic<bool> wrote{false};
+    std::thread writer([&] {
+        TWriteLock w(sync);
+        wrote = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(wrote);
+    sync.EndRead();
+    writer.join();
+    EXPECT_TRUE(wrote);
+}
+
+// ---- TerminateWithMessage ----
+
+namespace {
+struct RecordingPresenter : IPresenter {
+    QStringList log;
+    void HideMainWindow() override { log << QStringLiteral("hide"); }
+    void ShowMessage(const QString& title, const QString& text) override { log << title + QLatin1Char('|') + text; }
+    void RequestQuit() override { log << QStringLiteral("quit"); }
+};
+}
+
+TEST(Terminate, ActsOnceInOrder)
+{
+    RecordingPresenter p;
+    SetPresenter(&p);
+    ResetTerminatingForTests();
+    TerminateWithMessage(QStringLiteral("Version 1-6 is no longer supported."));
+    TerminateWithMessage(QStringLiteral("second"));
+    EXPECT_TRUE(Terminating);
+    EXPECT_EQ(p.log, (QStringList{QStringLiteral("hide"), QStringLiteral("Kestrano|Version 1-6 is no longer supported."),
+                                  QStringLiteral("quit")}));
+
+    p.log.clear();
+    ResetTerminatingForTests();
+    TerminateWithMessage(QString());  // an empty message is not shown
+    EXPECT_EQ(p.log, (QStringList{QStringLiteral("hide"), QStringLiteral("quit")}));
+    SetPresenter(nullptr);
+    ResetTerminatingForTests();
+}
