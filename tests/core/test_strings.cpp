@@ -180,7 +180,7 @@ TEST(Splice, UnpackSurvivesRandomBytes)
             c = char(rng->bounded(256));
         if (!s.isEmpty() && rng->bounded(2))
             s[0] = 'P';
-        if (s.size() > 5 && rng->bounded(2))
+        if (s.size() > 8 && rng->bounded(2))
             s[5] = char(rng->bounded(3)), s[6] = s[7] = s[8] = 0;
         TStringMultiArray t;
         try {
