@@ -108,6 +108,17 @@ bool StepToValue(TParser& parser, const QByteArray& label)
     return parser.FindMark(parser.Marks, true) && parser.NextTag();
 }
 
+// Fetches the page and reads it; nothing raises out of here.
+QByteArray ReadOutsidePage(const QByteArray& url, QByteArray (*reader)(const QByteArray&))
+{
+    try {
+        const auto page = FetchPage(url);
+        return page ? reader(*page) : QByteArray();
+    } catch (...) {
+        return {};
+    }
+}
+
 // ---- fixed drives ----
 
 struct TDrive {
@@ -504,22 +515,12 @@ QByteArray TEnvironment::ReadIPInfo(const QByteArray& page)
 
 QByteArray TEnvironment::GetPublicIP()
 {
-    try {
-        const auto page = FetchPage(Config::PublicIPPageURL());
-        return page ? ReadPublicIP(*page) : QByteArray();
-    } catch (...) {
-        return {};
-    }
+    return ReadOutsidePage(Config::PublicIPPageURL(), ReadPublicIP);
 }
 
 QByteArray TEnvironment::GetIPInfo()
 {
-    try {
-        const auto page = FetchPage(Config::IPInfoPageURL());
-        return page ? ReadIPInfo(*page) : QByteArray();
-    } catch (...) {
-        return {};
-    }
+    return ReadOutsidePage(Config::IPInfoPageURL(), ReadIPInfo);
 }
 
 // ---- shell folders and the shortcut ----

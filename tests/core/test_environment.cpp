@@ -2,6 +2,8 @@
 #include "uqzProduct.h"
 #include "uqzStrings.h"
 
+#include "support_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,18 +20,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
 namespace {
-QByteArray Fixture(const char* name)
-{
-    QFile f(QStringLiteral(KESTRANO_SOURCE_DIR "/tests/core/fixtures/") + QLatin1String(name));
-    if (!f.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "missing fixture " << name;
-    return f.readAll();
-}
-
 bool Matches(const QByteArray& text, const char* pattern)
 {
     // Latin-1 keeps the adapter separator (byte 0x92) one character.
@@ -154,7 +149,7 @@ class OutsidePages : public ::testing::Test {
 protected:
     static QByteArray Without(const char* name, const char* what, const char* instead)
     {
-        return Fixture(name).replace(what, instead);
+        return ReadFixture(name).replace(what, instead);
     }
     void Point(const QByteArray& ipUrl, const QByteArray& infoUrl)
     {
@@ -168,13 +163,13 @@ protected:
     }
 
     TPageServer server{{
-        {"/myip/", {200, Fixture("myip.html")}},
-        {"/ipinfo/", {200, Fixture("ipinfo.html")}},
+        {"/myip/", {200, ReadFixture("myip.html")}},
+        {"/ipinfo/", {200, ReadFixture("ipinfo.html")}},
         {"/myip-noheading/", {200, Without("myip.html", "H1", "h2")}},
         {"/ipinfo-nolatitude/", {200, Without("ipinfo.html", "Latitude:", "Lat.")}},
         {"/ipinfo-once/", {200, Without("ipinfo.html", "<label for=\"q\">IP Address:</label>", "")}},
-        {"/ipinfo-shouting/", {200, Fixture("ipinfo.html").toUpper()}},
-        {"/broken/", {500, Fixture("ipinfo.html")}},
+        {"/ipinfo-shouting/", {200, ReadFixture("ipinfo.html").toUpper()}},
+        {"/broken/", {500, ReadFixture("ipinfo.html")}},
     }};
 };
 }
@@ -216,7 +211,7 @@ TEST_F(OutsidePages, FailuresGiveEmptyResults)
     }
 }
 
-TEST_F(OutsidePages, AddressNamedOnlyOnceSkipsToTheNextValue)
+TEST_F(OutsidePages, AddressNamedOnlyOnceGivesNothing)
 {
     // The second "ip address:" is missing: the read cannot place the row and gives nothing.
     Point(server.Url("/myip/"), server.Url("/ipinfo-once/"));

@@ -1,18 +1,11 @@
 #include "uqzParser.h"
 
+#include "support_fixtures.h"
+
 #include <gtest/gtest.h>
 
-#include <QFile>
 
 namespace {
-QByteArray Fixture(const char* name)
-{
-    QFile f(QStringLiteral(KESTRANO_SOURCE_DIR "/tests/core/fixtures/") + QLatin1String(name));
-    if (!f.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "missing fixture " << name;
-    return f.readAll();
-}
-
 template <typename F>
 QString MessageOf(F&& f)
 {
@@ -255,7 +248,7 @@ TEST(Parser, GetField)
 TEST(Parser, WhatIsMyIPPage)
 {
     TParser p;
-    p.SetText(Fixture("myip.html"));
+    p.SetText(ReadFixture("myip.html"));
     p.Marks = TParser::SetMarks("h1");
     ASSERT_TRUE(p.FindMark(p.Marks, true));
     ASSERT_TRUE(p.NextTag());
@@ -267,7 +260,7 @@ TEST(Parser, WhatIsMyIPPage)
 TEST(Parser, GeolocationPage)
 {
     TParser p;
-    p.SetText(Fixture("ipinfo.html"));
+    p.SetText(ReadFixture("ipinfo.html"));
     const char* labels[] = {"ip address:", "country:", "state:", "city:",
                             "latitude:", "longitude:", "isp:", "organization:"};
     const char* values[] = {"203.0.113.45", "United Kingdom", "England", "London",
