@@ -134,17 +134,6 @@ struct TScratch {
     }
 };
 
-template <typename F>
-QString MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-
 }  // namespace
 
 // ---- file version ----
