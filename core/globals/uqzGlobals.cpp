@@ -159,13 +159,19 @@ void TSearchList::ClearAndFree()
 
 // ---- helpers ----
 
-QString ApplicationFolder()
+QString ApplicationFilePath()
 {
     QString path;
     if (QCoreApplication::instance())
         path = QCoreApplication::applicationFilePath();
     if (path.isEmpty())
         path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return path;
+}
+
+QString ApplicationFolder()
+{
+    const QString path = ApplicationFilePath();
     const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
     return cut < 0 ? QString() : path.left(cut + 1);
 }

@@ -147,6 +147,8 @@ private:
 };
 
 // ---- small helpers ----
+// The running program's full path, and its folder with the trailing separator.
+QString ApplicationFilePath();
 QString ApplicationFolder();
 char IndexToLetter(quint8 index);
 quint8 LetterToIndex(char letter);

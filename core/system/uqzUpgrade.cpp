@@ -372,16 +372,6 @@ quint8 FileVersionMinor(const QString& fileName)
     return VersionField(fileName, 2);
 }
 
-QString RunningProgramPath()
-{
-    QString path;
-    if (QCoreApplication::instance())
-        path = QCoreApplication::applicationFilePath();
-    if (path.isEmpty())
-        path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return path;
-}
-
 QByteArray ShellQuote(const QByteArray& text)
 {
     QByteArray out("'");
@@ -399,7 +389,7 @@ QByteArray ShellQuote(const QByteArray& text)
 
 QString TUpgrade::ProgramFile() const
 {
-    return QFileInfo(ProgramPath.isEmpty() ? RunningProgramPath() : ProgramPath).absoluteFilePath();
+    return QFileInfo(ProgramPath.isEmpty() ? ApplicationFilePath() : ProgramPath).absoluteFilePath();
 }
 
 QString TUpgrade::UpdateFile() const

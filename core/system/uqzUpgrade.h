@@ -60,9 +60,6 @@ private:
     bool started_ = false;
 };
 
-// The full path of the running executable.
-QString RunningProgramPath();
-
 // The "FileVersion" text of the file's version note; "0.0.0.0" when it has none or the file
 // cannot be read as ELF.
 QString GetFileVersion(const QString& fileName);

@@ -141,7 +141,7 @@ struct TScratch {
 TEST(FileVersion, OwnExecutableCarriesTheBuildVersion)
 {
     EXPECT_EQ(GetFileVersion(QStringLiteral("/proc/self/exe")), QStringLiteral("1.6.0.485"));
-    const QString self = RunningProgramPath();
+    const QString self = ApplicationFilePath();
     EXPECT_EQ(GetFileVersion(self), QStringLiteral("1.6.0.485"));
     EXPECT_EQ(FileVersionMajor(self), 1);
     EXPECT_EQ(FileVersionMinor(self), 6);
