@@ -54,6 +54,8 @@ def sign(seed, data):
     """(64-byte signature, 32-byte public key) of data under the Ed25519 seed, by openssl."""
     if len(seed) != 32:
         raise ValueError('an Ed25519 private key is 32 bytes (64 hex digits)')
+    if not data:
+        raise ValueError('openssl signs no empty file')
     with tempfile.TemporaryDirectory() as folder:
         key = os.path.join(folder, 'key.der')
         message = os.path.join(folder, 'message')

@@ -160,6 +160,9 @@ def main(argv=None):
     parser.add_argument('--verbose', action='store_true', help='log every HTTP request')
     args = parser.parse_args(argv)
     logging.basicConfig(level=logging.INFO if args.verbose else logging.ERROR)
+    if not args.verbose:
+        # spyne logs every malformed envelope it faults; the fault itself tells the caller.
+        logging.getLogger('spyne').setLevel(logging.CRITICAL)
     _QuietHandler.verbose = args.verbose
     shared = config.load(args.defaults)
     _, site = build(shared, args.seed, args.update_key, args.update_file)

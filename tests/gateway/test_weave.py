@@ -58,6 +58,16 @@ class BlowfishTest(unittest.TestCase):
         self.assertEqual(fold_iv(nine)[1:], nine[1:8])
 
 
+class SignatureTest(unittest.TestCase):
+    def test_rfc8032_second_vector(self):
+        import outside
+        seed = bytes.fromhex('4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb')
+        signature, public = outside.sign(seed, b'\x72')
+        self.assertEqual(public.hex(), '3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c')
+        self.assertEqual(signature.hex(), '92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da'
+                                          '085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00')
+
+
 class WeaveTextTest(unittest.TestCase):
     def setUp(self):
         self.weave = Weave(ALPHABET, 'iv4Z', 'kB8w')
