@@ -150,7 +150,8 @@ class Gateway:
             except Refusal as refusal:
                 entry['error'] = str(refusal)
                 entry['status'] = refusal.status
-                return '%s%04d' % (letter, refusal.status)
+                # A directive that replaces the whole reply still has its way.
+                return self._render(_Reply(status=refusal.status), directive, letter, entry)
             entry['status'] = reply.status
             return self._render(reply, directive, letter, entry)
 
