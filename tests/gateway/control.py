@@ -23,6 +23,8 @@ class Control:
             return 400, {'error': 'bad JSON: %s' % e}
         name = path[len('/control/'):].strip('/')
         action = getattr(self, '%s_%s' % (method.lower(), name), None)
+        if action is None and method == 'GET' and name in self.gateway.records:
+            action = Control._records(name).__get__(self)
         if action is None:
             return 404, {'error': 'no control %s %s' % (method, path)}
         try:
@@ -51,16 +53,17 @@ class Control:
             raise ControlError('settings are a JSON object')
         return self.gateway.update_settings(data)
 
+    @staticmethod
     def _records(kind):
         def read(self, data):
             return {kind: self.gateway.snapshot(kind)}
         return read
 
-    get_requests = _records('requests')
-    get_logins = _records('logins')
-    get_member_logins = _records('member_logins')
-    get_blocked = _records('blocked')
-    get_sessions = _records('sessions')
+    get_requests = _records.__func__('requests')
+    get_logins = _records.__func__('logins')
+    get_member_logins = _records.__func__('member_logins')
+    get_blocked = _records.__func__('blocked')
+    get_sessions = _records.__func__('sessions')
 
     def post_clear(self, data):
         with self.gateway.lock:

@@ -78,7 +78,7 @@ class _Context:
         self.messages = gateway.messages
 
     def record(self, kind, entry):
-        self.gateway.records[kind].append(entry)
+        self.gateway.records.setdefault(kind, []).append(entry)
 
 
 class Gateway:
@@ -357,4 +357,4 @@ class Gateway:
         with self.lock:
             if kind == 'sessions':
                 return [s.describe() for s in self.sessions.values()]
-            return copy.deepcopy(self.records[kind])
+            return copy.deepcopy(self.records.get(kind, []))
