@@ -121,6 +121,10 @@ class Gateway:
         unknown = set(directive) - DIRECTIVE_KEYS
         if unknown:
             raise ValueError('unknown directive keys: ' + ', '.join(sorted(unknown)))
+        if 'status' in directive and not 0 <= int(directive['status']) <= 9999:
+            raise ValueError('a status has four digits')
+        if 'letter' in directive and len(str(directive['letter'])) != 1:
+            raise ValueError('a kind letter is one character')
         with self.lock:
             self.directives.append(dict(directive))
             return len(self.directives)

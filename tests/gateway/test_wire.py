@@ -222,8 +222,9 @@ class DirectiveTest(WireFixture):
         self.assertEqual(self.gateway.snapshot('sessions'), [])
 
     def test_unknown_directive_is_refused(self):
-        with self.assertRaises(ValueError):
-            self.gateway.queue({'ejct': True})
+        for directive in ({'ejct': True}, {'status': 10000}, {'status': -1}, {'letter': 'CD'}):
+            with self.subTest(directive), self.assertRaises(ValueError):
+                self.gateway.queue(directive)
 
 
 class MasterEntryTest(WireFixture):
