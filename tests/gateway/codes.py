@@ -18,6 +18,11 @@ RESULT_NOT_LOGGED_IN = 32
 RESULT_NOT_AVAILABLE = 40
 
 MESSAGES = {
+    NO_SWITCHES: 'No switches available.',
+    VERSION_UNSUPPORTED: 'This version of the client is no longer supported.',
+    MALFORMED: 'The request was not understood.',
+    WRONG_ROUTE: 'The request went to the wrong server.',
+    BAD_TOKEN: 'The client was not recognised.',
     RESULT_LOCAL_FAILURE: 'The request could not be completed.',
     RESULT_EJECTED: 'Your session has ended. Please log in again.',
     RESULT_BAD_LOGIN: 'The member name or password is not correct.',

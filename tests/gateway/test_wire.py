@@ -257,7 +257,7 @@ class MasterEntryTest(WireFixture):
         self.assertIsNone(self.gateway.snapshot('sessions')[0]['member'])
 
     def test_message_texts(self):
-        for code in (3, 13, 31, 32, 40, 12345):
+        for code in (3, 9, 11, 13, 20, 21, 22, 31, 32, 40, 12345):
             with self.subTest(code=code):
                 result, c = self.call(1, 1, struct.pack('<i', code))
                 self.assertEqual(result, 0)
