@@ -82,6 +82,19 @@ class WeaveTextTest(unittest.TestCase):
         with self.assertRaisesRegex(WeaveError, 'weave9'):
             self.weave.decode_text('abc=')
 
+    def test_golden_texts_of_the_default_settings(self):
+        # The same vectors pin the client's cipher.
+        for salt, plain, cipher in [
+                (b'Rk7vQ2', b'A', '0xv_XDWb32p'),
+                (b'Rk7vQ2', b'12345678', '_mdd1gNvtSnWW7NvNzFufF'),
+                (b'Rk7vQ2', b'Hello, gateway!', 'owU0iD2vKbgH3nD9HahJa-'),
+                (b'', b'Kestrano', '3FES-Rm6ByO4djhd3iiNNX'),
+                (b'a1B2c3D4e5F6g7H8', b'The quick brown fox jumps over the lazy dog',
+                 'Pvc0FxGXocaQajI725F_CVLNGnsqmwGicMNgNfAOzo35dS4mnE_JZ8_ELbMA9QA8')]:
+            with self.subTest(plain=plain):
+                self.assertEqual(self.weave.encrypt(salt, plain), cipher)
+                self.assertEqual(self.weave.decrypt(salt, cipher), plain)
+
     def test_salted_round_trip(self):
         for data in (b'\x00', b'x' * 7, b'y' * 8, bytes(range(256))):
             text = self.weave.encrypt(b'Rk7vQ2', data)
