@@ -124,6 +124,17 @@ class _ThreadingServer(socketserver.ThreadingMixIn, WSGIServer):
 class _QuietHandler(WSGIRequestHandler):
     verbose = False
 
+    def parse_request(self):
+        # The server speaks HTTP/1.0, which skips the interim answer; a client that asked for
+        # it would otherwise stall before sending a large body.
+        if not super().parse_request():
+            return False
+        if (self.headers.get('Expect', '').lower() == '100-continue'
+                and self.request_version >= 'HTTP/1.1'):
+            self.wfile.write(b'HTTP/1.1 100 Continue\r\n\r\n')
+            self.wfile.flush()
+        return True
+
     def log_message(self, format, *args):
         if self.verbose:
             super().log_message(format, *args)

@@ -117,6 +117,20 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(self.send(''), 'C0020')
         self.assertEqual(self.control('GET', 'ping'), {'ok': True})
 
+    def test_expect_continue_is_answered(self):
+        import socket
+        body = json.dumps({'spare_text': 'big'}).encode()
+        with socket.create_connection(('127.0.0.1', self.port), timeout=30) as sock:
+            sock.sendall(b'POST /control/settings HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n'
+                         b'Content-Length: %d\r\n\r\n' % len(body))
+            self.assertTrue(sock.recv(25).startswith(b'HTTP/1.1 100 Continue'))
+            sock.sendall(body)
+            answer = b''
+            while chunk := sock.recv(4096):
+                answer += chunk
+        self.assertIn(b' 200 ', answer.split(b'\r\n')[0] + b' ')
+        self.assertIn(b'"spare_text": "big"', answer)
+
     def test_control_errors(self):
         for method, name, data, status in [('POST', 'next', {'bogus': 1}, 400),
                                            ('POST', 'settings', {'nope': 1}, 400),
