@@ -187,7 +187,7 @@ class Gateway:
                 return self._login(route, body, host, entry)
             if kind == 3:
                 return self._request(route, body, directive, entry, started)
-        except (Malformed, WeaveError) as e:
+        except (Malformed, WeaveError, ValueError) as e:
             raise Refusal(codes.MALFORMED, str(e))
         raise Refusal(codes.MALFORMED, 'request type %d' % kind)
 
