@@ -25,10 +25,11 @@ inline void Wipe(void* p, std::size_t n)
 
 void Wipe(QByteArray& b)
 {
-    if (!b.isEmpty() && !b.isDetached())
-        b.clear();  // shared with somebody else: theirs to wipe
-    else
+    if (b.isEmpty())
+        return;
+    if (b.isDetached())
         Wipe(b.data(), size_t(b.size()));
+    b.clear();  // a shared buffer is its other owner's to wipe
 }
 
 #define WEAVE_F(x)                                                                                 \
@@ -120,10 +121,6 @@ void TWeaver::Expand(const quint8* key, int length)
             box[i + 1] = r;
         }
 }
-
-void TWeaver::Encipher(std::uint32_t& l, std::uint32_t& r) const { EncipherBlock(P, S, l, r); }
-
-void TWeaver::Decipher(std::uint32_t& l, std::uint32_t& r) const { DecipherBlock(P, S, l, r); }
 
 void TWeaver::Wipe()
 {

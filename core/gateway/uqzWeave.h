@@ -43,8 +43,6 @@ public:
 
     // Tables from their initial values through the standard key schedule (1 to 56 bytes).
     void Expand(const quint8* key, int length);
-    void Encipher(std::uint32_t& l, std::uint32_t& r) const;
-    void Decipher(std::uint32_t& l, std::uint32_t& r) const;
     void Wipe();
 };
 
