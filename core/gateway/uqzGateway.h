@@ -24,6 +24,13 @@ inline constexpr char Operation[] = "Send";
 inline constexpr char Parameter[] = "Text";
 }
 
+// The remote interface bound to an address: what the client gate calls through.
+class TRemoteServerGate : public IServerGate {
+public:
+    virtual void SetURL(const QString& url) = 0;
+    virtual QString URL() const = 0;
+};
+
 // A SOAP fault, an HTTP error or a failed transfer.
 class ESOAPError : public Exception {
 public:
@@ -37,13 +44,13 @@ QByteArray BuildSendEnvelope(const QString& text);
 QString ReadSendResponse(const QByteArray& envelope);
 
 // The HTTP side of the client: posts an envelope and returns the response body.
-class TSOAPServerGate final : public IServerGate {
+class TSOAPServerGate final : public TRemoteServerGate {
 public:
     TSOAPServerGate();
     ~TSOAPServerGate() override;
 
-    void SetURL(const QString& url) { url_ = url; }
-    const QString& URL() const { return url_; }
+    void SetURL(const QString& url) override { url_ = url; }
+    QString URL() const override { return url_; }
     // Seconds; 0 leaves libcurl's own default.
     void SetTimeouts(long connectSeconds, long totalSeconds)
     {
