@@ -19,7 +19,7 @@ TEST(SOAPEnvelope, CarriesNamespaceOperationAndParameter)
         " xmlns:NS1=\"urn:uqzGateway-IServerGate\">"
         "<NS1:Send>"
         "<Text xsi:type=\"xsd:string\">Ca&lt;b&gt;&amp;c</Text>"
-        "</NS1:Send></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+        "</NS1:Send></SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
     EXPECT_EQ(BuildSendEnvelope(QStringLiteral("Ca<b>&c")), expected);
 }
 
