@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <atomic>
-#include <chrono>
-#include <cmath>
 #include <functional>
+#include <chrono>
 #include <limits>
 #include <thread>
 #include <vector>
