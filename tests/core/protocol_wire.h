@@ -221,15 +221,16 @@ public:
     }
 };
 
-// Worker threads run where the test says: by default they are dropped.
+// Worker threads run where the test says: by default they are dropped; the names in run are
+// run at once, on the caller's thread.
 struct TWorkerCapture {
     QList<QByteArray> started;
-    bool run = false;
+    QList<QByteArray> run;
     TWorkerCapture()
     {
         TWorkerThread::SetLauncherForTests([this](std::unique_ptr<TWorkerThread> t) {
             started << t->Name();
-            if (run)
+            if (run.contains(t->Name()))
                 t->Run();
         });
     }
