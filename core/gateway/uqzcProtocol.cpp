@@ -57,6 +57,17 @@ bool ParseStatus(const char* text, int length, qint32& value)
     return true;
 }
 
+// The four status characters as a number; 10 when they are not one.
+qint32 TakeStatus(QByteArray& response)
+{
+    char digits[4];
+    TSplice::TakeRaw(response, digits, 4);
+    qint32 status = 10;
+    if (!ParseStatus(digits, 4, status))
+        status = 10;
+    return status;
+}
+
 // Upper-cases the letters a to z only.
 QByteArray UpperAscii(QByteArray text)
 {
@@ -140,12 +151,7 @@ void TClientProtocol::ReadReply()
 
 void TClientProtocol::ReadServerFlags()
 {
-    char digits[4];
-    TSplice::TakeRaw(Response, digits, 4);
-    qint32 status = 10;
-    if (!ParseStatus(digits, 4, status))
-        status = 10;
-    Status = status;
+    Status = TakeStatus(Response);
     Weave(Config::OuterKey(), Response, false);
     const quint16 flags = TSplice::TakeRaw<quint16>(Response);
     TSettingsUpdate update;
@@ -191,11 +197,7 @@ void TClientProtocol::ReadReplyHeader()
 
 void TClientProtocol::CheckStatus()
 {
-    char digits[4];
-    TSplice::TakeRaw(Response, digits, 4);
-    qint32 status = 10;
-    if (!ParseStatus(digits, 4, status))
-        status = 10;
+    const qint32 status = TakeStatus(Response);
     Status = status;
     switch (status) {
     case 0:

@@ -1,6 +1,7 @@
 // Framing and version-01 exchanges, byte for byte: the hello, the login, screen requests and
 // every reply, with the failure table of each.
 #include "protocol_wire.h"
+#include "uqzUpgrade.h"
 #include "uqzcProtocolFactory.h"
 
 #include <gtest/gtest.h>
@@ -453,4 +454,14 @@ TEST_F(ProtocolTest, FactoryWantsVersionOneSix)
     ResetRun();
     BuildKind = 1;
     EXPECT_THROW(CreateClientProtocol(1, 6), EAbort);
+}
+
+TEST_F(ProtocolTest, UpdateAddressIsTheServiceWithTheGatePath)
+{
+    TUpgrade upgrade;
+    p.SetUpgrade(upgrade);
+    QByteArray service = Config::ServiceURL();
+    while (service.endsWith('/'))
+        service.chop(1);
+    EXPECT_EQ(upgrade.BaseURL, service + "/gate/");
 }

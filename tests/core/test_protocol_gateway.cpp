@@ -11,6 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+
+#include <chrono>
 
 namespace {
 const QString kConnection =
@@ -293,4 +296,28 @@ TEST_F(SessionTest, StrictLevelWithoutIPInformationStopsSilently)
     EXPECT_TRUE(Terminating);
     EXPECT_TRUE(presenter.messages.isEmpty());
     EXPECT_EQ(presenter.quits, 1);
+}
+
+TEST_F(SessionTest, WorkerThreadsWriteOnlyTheirOwnField)
+{
+    TClientSettings before;
+    before.NewsURL = QStringLiteral("kept");
+    before.CPUSpeed = QStringLiteral("1.0");
+    before.ServerFlags = 0x55;
+    ClientSettings().SetSettings(before, false);
+    TWorkerThread::SetLauncherForTests(nullptr);  // real, self-freeing threads
+    TWorkerThread::Start(std::make_unique<TIPThread>());
+    TWorkerThread::Start(std::make_unique<TIPInfoThread>());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    TClientSettings rec;
+    do {
+        QThread::msleep(20);
+        rec = ClientSettings().GetSettings();
+    } while ((rec.PublicIP.isEmpty() || rec.IPInfo.isEmpty()) && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(rec.PublicIP, QStringLiteral("203.0.113.7"));
+    EXPECT_FALSE(rec.IPInfo.isEmpty());
+    TClientSettings expected = before;
+    expected.PublicIP = rec.PublicIP;
+    expected.IPInfo = rec.IPInfo;
+    EXPECT_EQ(rec, expected);
 }
