@@ -25,10 +25,11 @@ inline void Wipe(void* p, std::size_t n)
 
 void Wipe(QByteArray& b)
 {
-    if (!b.isEmpty() && !b.isDetached())
-        b.clear();  // shared with somebody else: theirs to wipe
-    else
+    if (b.isEmpty())
+        return;
+    if (b.isDetached())
         Wipe(b.data(), size_t(b.size()));
+    b.clear();  // a shared buffer is its other owner's to wipe
 }
 
 #define WEAVE_F(x)                                                                                 \
@@ -62,6 +63,18 @@ void Wipe(QByteArray& b)
 
 #undef WEAVE_ROUND
 #undef WEAVE_F
+
+using TBlockFunction = void (*)(const std::uint32_t*, const std::uint32_t (*)[256], std::uint32_t&, std::uint32_t&);
+
+template <TBlockFunction Block>
+void StraightBlocks(const std::uint32_t* P, const std::uint32_t (*S)[256], quint8* p, quint8* end)
+{
+    for (; p != end; p += 8) {
+        std::uint32_t l = Load(p), r = Load(p + 4);
+        Block(P, S, l, r);
+        Store(p, l), Store(p + 4, r);
+    }
+}
 
 // Index of every alphabet character, -1 elsewhere; the alphabet must be 64 distinct bytes.
 struct TAlphabet {
@@ -109,16 +122,10 @@ void TWeaver::Expand(const quint8* key, int length)
         }
 }
 
-void TWeaver::Encipher(std::uint32_t& l, std::uint32_t& r) const { EncipherBlock(P, S, l, r); }
-
-void TWeaver::Decipher(std::uint32_t& l, std::uint32_t& r) const { DecipherBlock(P, S, l, r); }
-
 void TWeaver::Wipe()
 {
     ::Wipe(P, sizeof P);
     ::Wipe(S, sizeof S);
-    ::Wipe(&L, sizeof L);
-    ::Wipe(&R, sizeof R);
 }
 
 // ---- TWeave ----
@@ -178,11 +185,7 @@ void TWeave::EncryptBlocks(quint8* p, qsizetype blocks)
     quint8* const end = p + blocks * 8;
     switch (weaveMode_) {
     case wmStraight:
-        for (; p != end; p += 8) {
-            std::uint32_t l = Load(p), r = Load(p + 4);
-            EncipherBlock(P, S, l, r);
-            Store(p, l), Store(p + 4, r);
-        }
+        StraightBlocks<EncipherBlock>(P, S, p, end);
         break;
     case wmChains:
         for (; p != end; p += 8) {
@@ -216,11 +219,7 @@ void TWeave::DecryptBlocks(quint8* p, qsizetype blocks)
     quint8* const end = p + blocks * 8;
     switch (weaveMode_) {
     case wmStraight:
-        for (; p != end; p += 8) {
-            std::uint32_t l = Load(p), r = Load(p + 4);
-            DecipherBlock(P, S, l, r);
-            Store(p, l), Store(p + 4, r);
-        }
+        StraightBlocks<DecipherBlock>(P, S, p, end);
         break;
     case wmChains:
         for (; p != end; p += 8) {
@@ -240,11 +239,8 @@ void TWeave::DecryptBlocks(quint8* p, qsizetype blocks)
         }
         break;
     case wmCrissCrosses:
-        for (; p != end; p += 8) {
-            EncipherBlock(P, S, cl, cr);
-            Store(p, Load(p) ^ cl), Store(p + 4, Load(p + 4) ^ cr);
-        }
-        break;
+        EncryptBlocks(p, blocks);  // the key stream is the same both ways
+        return;
     }
     chainL_ = cl, chainR_ = cr;
 }

@@ -34,18 +34,15 @@ enum TStringMode : quint8 {
     smNormal,   // cipher text is raw bytes
 };
 
-// The Blowfish working context: key-dependent tables and the working block.
+// The Blowfish working context: the key-dependent tables. The working block lives in
+// registers for the length of each call, never in here.
 class TWeaver {
 public:
     std::uint32_t P[18];
     std::uint32_t S[4][256];
-    std::uint32_t L = 0;  // working block, left (first) half
-    std::uint32_t R = 0;
 
     // Tables from their initial values through the standard key schedule (1 to 56 bytes).
     void Expand(const quint8* key, int length);
-    void Encipher(std::uint32_t& l, std::uint32_t& r) const;
-    void Decipher(std::uint32_t& l, std::uint32_t& r) const;
     void Wipe();
 };
 
