@@ -85,7 +85,7 @@ struct TClientVersion {
     quint8 minor = 0;
     TClientVersion()
     {
-        const QString path = RunningProgramPath();
+        const QString path = ApplicationFilePath();
         major = FileVersionMajor(path);
         minor = FileVersionMinor(path);
     }

@@ -61,7 +61,7 @@ QByteArray TClientProtocol01::NewClientGUID()
 TMachineFacts TClientProtocol01::GatherMachineFacts()
 {
     TMachineFacts f;
-    f.ProgramPath = RunningProgramPath().toUtf8();
+    f.ProgramPath = ApplicationFilePath().toUtf8();
     f.DiskFreeGB = Bytes(TEnvironment::GetDiskFreeGB());
     f.DiskSizeGB = Bytes(TEnvironment::GetDiskSizeGB());
     f.Workgroup = Bytes(TEnvironment::GetWorkgroup());

@@ -107,7 +107,7 @@ TEST_F(SessionTest, HelloLoginAndRequestsWithTheMachineFingerprint)
     ASSERT_EQ(logins.size(), 1);
     const QJsonObject login = logins.first().toObject();
     EXPECT_TRUE(login.value("token_ok").toBool());
-    EXPECT_EQ(login.value("path").toString(), RunningProgramPath());
+    EXPECT_EQ(login.value("path").toString(), ApplicationFilePath());
     EXPECT_EQ(login.value("workgroup").toString().toUtf8(), TEnvironment::GetWorkgroup());
     EXPECT_EQ(login.value("computer").toString().toUtf8(), TEnvironment::GetComputerName());
     EXPECT_EQ(login.value("os").toString().toUtf8(), TEnvironment::GetOSVersion());
