@@ -1,13 +1,12 @@
 #include "uqzRedraw.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Counts its paint events so that a test can tell how often it was repainted.
+// Counts its paint events so that a test can tell when it was repainted.
 class TPaintCounter : public QWidget {
 public:
     int Paints = 0;
@@ -27,44 +26,34 @@ struct RedrawLockTest : ::testing::Test {
     }
 };
 
-TEST_F(RedrawLockTest, NestedLocksStopAtFirstAndRepaintOnceAtLast)
+TEST_F(RedrawLockTest, NestedLocksStopAtFirstAndRepaintAtLast)
 {
     TRedrawLock lock(&w);
-    EXPECT_TRUE(lock.Lock());
+    lock.Lock();
     EXPECT_FALSE(w.updatesEnabled());
-    EXPECT_FALSE(lock.Lock());
-    EXPECT_FALSE(lock.Unlock());
+    lock.Lock();
+    lock.Unlock();
     EXPECT_FALSE(w.updatesEnabled());
     EXPECT_EQ(w.Paints, 0);
-    EXPECT_TRUE(lock.Unlock());
+    lock.Unlock();
     EXPECT_TRUE(w.updatesEnabled());
     EXPECT_GE(w.Paints, 1);
     // An unlock too many changes nothing.
-    EXPECT_FALSE(lock.Unlock());
-    EXPECT_EQ(lock.Depth(), 0);
+    lock.Unlock();
+    EXPECT_EQ(lock.Count(), 0);
 }
 
-TEST_F(RedrawLockTest, NestedLockKeepsTheFirstWidget)
+TEST_F(RedrawLockTest, HeldLockStaysOnItsWidget)
 {
     TPaintCounter other;
-    TRedrawLock lock;
-    lock.Lock(&w);
-    lock.Lock(&other);
-    EXPECT_FALSE(w.updatesEnabled());
-    EXPECT_TRUE(other.updatesEnabled());
-    lock.Unlock();
-    lock.Unlock();
-    EXPECT_TRUE(w.updatesEnabled());
-}
-
-TEST_F(RedrawLockTest, ReleaseDropsAllLevels)
-{
     TRedrawLock lock(&w);
     lock.Lock();
+    lock.SetTarget(&other);
     lock.Lock();
-    lock.Lock();
+    EXPECT_FALSE(w.updatesEnabled());
+    EXPECT_TRUE(other.updatesEnabled());
     lock.Release();
-    EXPECT_EQ(lock.Depth(), 0);
+    EXPECT_EQ(lock.Count(), 0);
     EXPECT_TRUE(w.updatesEnabled());
 }
 
@@ -73,9 +62,11 @@ TEST_F(RedrawLockTest, SurvivesTheWidgetGoingAway)
     TRedrawLock lock;
     {
         QWidget gone;
-        lock.Lock(&gone);
+        lock.SetTarget(&gone);
+        lock.Lock();
     }
-    EXPECT_TRUE(lock.Unlock());
+    lock.Unlock();
+    EXPECT_EQ(lock.Count(), 0);
 }
 
 }  // namespace

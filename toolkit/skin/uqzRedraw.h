@@ -1,49 +1,54 @@
 #pragma once
-// A counted lock on a widget's redrawing. The first Lock stops the widget (and its children)
-// from painting; the matching last Unlock lets it paint again and repaints it once, so that a
-// rebuild of many child widgets costs one repaint instead of one per change.
+// A counted lock on a widget's redrawing: updates stop at the first Lock and come back, with
+// one immediate repaint of the widget and all its children, at the last Unlock.
 
 #include <QPointer>
 #include <QWidget>
 
 class TRedrawLock {
 public:
-    explicit TRedrawLock(QWidget* widget = nullptr) : widget_(widget) {}
+    explicit TRedrawLock(QWidget* target = nullptr) : target_(target) {}
     TRedrawLock(const TRedrawLock&) = delete;
     TRedrawLock& operator=(const TRedrawLock&) = delete;
 
-    // The widget locked by the next first Lock; a change while locked takes effect only then.
-    void SetWidget(QWidget* widget) { widget_ = widget; }
-    QWidget* Widget() const { return widget_; }
+    QWidget* Target() const { return target_; }
+    // Takes effect from the next first Lock; a held lock stays on its widget.
+    void SetTarget(QWidget* target)
+    {
+        if (count_ == 0)
+            target_ = target;
+    }
 
-    // Depth + 1; at the first level the widget stops redrawing. Answers true when this call
-    // took the lock. The second form names the widget for a first level only; a nested call
-    // only counts.
-    bool Lock();
-    bool Lock(QWidget* widget);
-    // Depth - 1; at 0 the widget redraws again and is repainted at once. Answers true when
-    // this call released the lock. At depth 0 it does nothing.
-    bool Unlock();
-    // Drops every level at once (as if unlocked down to 0); nothing when not locked.
-    void Release();
+    int Count() const { return count_; }
+    bool Locked() const { return count_ > 0; }
 
-    int Depth() const { return depth_; }
-    bool Locked() const { return depth_ > 0; }
+    void Lock()
+    {
+        if (++count_ == 1 && target_)
+            target_->setUpdatesEnabled(false);
+    }
+
+    // Nothing when not locked.
+    void Unlock()
+    {
+        if (count_ == 0)
+            return;
+        if (--count_ == 0 && target_) {
+            target_->setUpdatesEnabled(true);
+            target_->repaint();
+        }
+    }
+
+    // Drops every level at once, with the one repaint.
+    void Release()
+    {
+        if (count_ > 0) {
+            count_ = 1;
+            Unlock();
+        }
+    }
 
 private:
-    QPointer<QWidget> widget_;
-    QPointer<QWidget> locked_;  // the widget whose updates this lock switched off
-    int depth_ = 0;
-};
-
-// Holds one level of a TRedrawLock for a scope, released on every path.
-class TRedrawGuard {
-public:
-    explicit TRedrawGuard(TRedrawLock& lock) : lock_(lock) { lock_.Lock(); }
-    ~TRedrawGuard() { lock_.Unlock(); }
-    TRedrawGuard(const TRedrawGuard&) = delete;
-    TRedrawGuard& operator=(const TRedrawGuard&) = delete;
-
-private:
-    TRedrawLock& lock_;
+    QPointer<QWidget> target_;
+    int count_ = 0;
 };
