@@ -186,12 +186,15 @@ void TEventTimer::StartTimer()
         return;
     }
     auto ticker = std::make_shared<TTicker>();
+    // The new thread waits for this lock before its first tick, so that a handler of that
+    // tick finds the thread and its state already stored here.
+    const std::lock_guard publishing(ticker->mutex);
     try {
         tickerThread_ = std::thread(&TEventTimer::RunTicker, ticker, this, interval_, singleRun_);
     } catch (const std::system_error&) {
         RaiseNotStarted();
     }
-    ticker_ = std::move(ticker);
+    ticker_ = ticker;
 }
 
 void TEventTimer::StopTimer()

@@ -1,15 +1,14 @@
+#include "support_wait.h"
 #include "uqzGlobals.h"
 #include "uqzTimer.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <atomic>
-#include <chrono>
-#include <cmath>
 #include <functional>
+#include <chrono>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -17,24 +16,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs the event loop until pred holds or the time-out passes; true when pred held.
-bool RunUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-void RunFor(std::chrono::milliseconds span)
-{
-    RunUntil([] { return false; }, span);
-}
 
 QString MessageOf(const std::function<void()>& f)
 {
