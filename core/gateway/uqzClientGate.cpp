@@ -1,0 +1,119 @@
+#include "uqzClientGate.h"
+
+#include "uqzSettings.h"
+#include "uqzTerminate.h"
+#include "uqzTimings.h"
+
+TfrmClientGate::TfrmClientGate() : GateRIO(std::make_unique<TSOAPServerGate>()) {}
+
+TClientGate::TClientGate() = default;
+TClientGate::~TClientGate() = default;
+
+void TClientGate::InitializeGate(std::unique_ptr<TClientProtocol> protocol, const QString& url,
+                                 TSenderEvent onBlocked)
+{
+    std::lock_guard guard(lock_);
+    protocol_ = std::move(protocol);
+    entryURL_ = url;
+    onBlocked_ = std::move(onBlocked);
+}
+
+void TClientGate::Send()
+{
+    if (!protocol_)
+        throw Exception(QStringLiteral("The gate has no session"));
+    QByteArray request;
+    request.swap(protocol_->Request);
+    const QString reply = module_.GateRIO->Send(QString::fromLatin1(request));
+    if (reply.isEmpty())
+        throw Exception();
+    protocol_->Response = reply.toUtf8();
+}
+
+void TClientGate::TimedSend()
+{
+    ITimings& timings = Timings();
+    timings.SetMethodID(protocol_->MethodID);
+    timings.SetScreenID(protocol_->ScreenID);
+    timings.StartRequest();
+    try {
+        Send();
+    } catch (...) {
+        // A failed round trip reports no duration.
+        timings.StopRequest();
+        timings.ClearRequestMs();
+        throw;
+    }
+    timings.StopRequest();
+}
+
+void TClientGate::InitializeComms()
+{
+    std::lock_guard guard(lock_);
+    try {
+        TWorkerThread::Start(std::make_unique<TIPInfoThread>());
+        if (!protocol_)
+            throw Exception(QStringLiteral("The gate has no session"));
+        module_.GateRIO->SetURL(entryURL_);
+        protocol_->BuildHello();
+        Send();
+        protocol_->ReadHello();
+        Send();
+        protocol_->ReadLogin();
+        module_.GateRIO->SetURL(ClientSettings().GetSettings().GateURL);
+    } catch (const EIPBlocked& e) {
+        HandleCommsError(e, true);
+    } catch (const Exception& e) {
+        HandleCommsError(e, false);
+    } catch (const std::exception& e) {
+        HandleCommsError(Exception(QString::fromLocal8Bit(e.what())), false);
+    }
+}
+
+void TClientGate::HandleCommsError(const Exception& failure, bool blocked)
+{
+    if (blocked && onBlocked_) {
+        try {
+            onBlocked_(nullptr);
+        } catch (...) {
+            // The report is a courtesy to the gateway; the session fails either way.
+        }
+    }
+    TerminateWithMessage(QStringLiteral("The connection to ") + ::ProductName
+                         + QStringLiteral(" is currently unavailable. Please try again soon."));
+    throw Exception(failure.Message());
+}
+
+void TClientGate::Execute(TCall& call)
+{
+    if (Terminating)
+        return;
+    std::lock_guard guard(lock_);
+    try {
+        if (!protocol_)
+            throw Exception(QStringLiteral("The gate has no session"));
+        protocol_->ScreenID = call.ScreenID;
+        protocol_->MethodID = call.MethodID;
+        protocol_->Payload = call.Payload;
+        protocol_->BuildRequest();
+        TimedSend();
+        protocol_->ReadReply();
+        call.Reply = protocol_->Response;
+    } catch (const Ejection&) {
+        throw;
+    } catch (const Exception& e) {
+        TerminateWithMessage(QStringLiteral("Client execution error: ") + e.Message());
+        throw;
+    } catch (const std::exception& e) {
+        const QString message = QString::fromLocal8Bit(e.what());
+        TerminateWithMessage(QStringLiteral("Client execution error: ") + message);
+        throw Exception(message);
+    }
+}
+
+IClientGate& ClientGate()
+{
+    // Lives until the program ends; never destroyed under a late caller.
+    static TClientGate* gate = new TClientGate();
+    return *gate;
+}

@@ -1,0 +1,205 @@
+#include "uqzGateway.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace {
+const QString kEnvelopeNS = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+const QString kEncodingNS = QStringLiteral("http://schemas.xmlsoap.org/soap/encoding/");
+const QString kSchemaNS = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+const QString kInstanceNS = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+
+// Text of the current element including nested text; leaves the reader on its end element.
+QString ElementText(QXmlStreamReader& xml)
+{
+    return xml.readElementText(QXmlStreamReader::IncludeChildElements);
+}
+
+void CurlGlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct TBody {
+    QByteArray data;
+    bool tooLarge = false;
+};
+
+size_t WriteBody(char* ptr, size_t size, size_t count, void* user)
+{
+    auto* body = static_cast<TBody*>(user);
+    const size_t n = size * count;
+    if (qsizetype(n) > TSOAPServerGate::MaxResponseSize - body->data.size()) {
+        body->tooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    body->data.append(ptr, qsizetype(n));
+    return n;
+}
+
+struct TCurlHandle {
+    CURL* curl = curl_easy_init();
+    curl_slist* headers = nullptr;
+    ~TCurlHandle()
+    {
+        curl_slist_free_all(headers);
+        if (curl)
+            curl_easy_cleanup(curl);
+    }
+};
+}
+
+QByteArray BuildSendEnvelope(const QString& text)
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.writeStartDocument();
+    xml.writeNamespace(kEnvelopeNS, QStringLiteral("SOAP-ENV"));
+    xml.writeNamespace(kSchemaNS, QStringLiteral("xsd"));
+    xml.writeNamespace(kInstanceNS, QStringLiteral("xsi"));
+    xml.writeNamespace(kEncodingNS, QStringLiteral("SOAP-ENC"));
+    xml.writeStartElement(kEnvelopeNS, QStringLiteral("Envelope"));
+    xml.writeStartElement(kEnvelopeNS, QStringLiteral("Body"));
+    xml.writeAttribute(kEnvelopeNS, QStringLiteral("encodingStyle"), kEncodingNS);
+    const QString ns = QLatin1String(ServerGateNames::Namespace);
+    xml.writeNamespace(ns, QStringLiteral("NS1"));
+    xml.writeStartElement(ns, QLatin1String(ServerGateNames::Operation));
+    // RPC style: the part's element is unqualified.
+    xml.writeStartElement(QLatin1String(ServerGateNames::Parameter));
+    xml.writeAttribute(kInstanceNS, QStringLiteral("type"), QStringLiteral("xsd:string"));
+    xml.writeCharacters(text);
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
+}
+
+QString ReadSendResponse(const QByteArray& envelope)
+{
+    QXmlStreamReader xml(envelope);
+    // Envelope, then Body, then the response element, then its first child: the result.
+    int depth = 0;
+    bool inBody = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 1) {
+                if (xml.name() != QLatin1String("Envelope") || xml.namespaceUri() != kEnvelopeNS)
+                    throw ESOAPError(QStringLiteral("Invalid SOAP response: no envelope"));
+            } else if (depth == 2) {
+                inBody = xml.name() == QLatin1String("Body") && xml.namespaceUri() == kEnvelopeNS;
+                if (!inBody) {
+                    xml.skipCurrentElement();
+                    --depth;
+                }
+            } else if (depth == 3 && inBody) {
+                if (xml.name() == QLatin1String("Fault") && xml.namespaceUri() == kEnvelopeNS) {
+                    QString faultString;
+                    QString faultCode;
+                    while (xml.readNextStartElement()) {
+                        if (xml.name() == QLatin1String("faultstring"))
+                            faultString = ElementText(xml);
+                        else if (xml.name() == QLatin1String("faultcode"))
+                            faultCode = ElementText(xml);
+                        else
+                            xml.skipCurrentElement();
+                    }
+                    if (xml.hasError())
+                        break;
+                    throw ESOAPError(faultString.isEmpty() ? QStringLiteral("SOAP fault ") + faultCode
+                                                           : faultString);
+                }
+                // The response element: its first child element carries the result.
+                if (xml.readNextStartElement()) {
+                    const bool nil = xml.attributes().value(kInstanceNS, QStringLiteral("nil"))
+                                     == QLatin1String("true");
+                    QString result = ElementText(xml);
+                    if (xml.hasError())
+                        break;
+                    return nil ? QString() : result;
+                }
+                if (xml.hasError())
+                    break;
+                return QString();
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    if (xml.hasError())
+        throw ESOAPError(QStringLiteral("Invalid SOAP response: ") + xml.errorString());
+    throw ESOAPError(QStringLiteral("Invalid SOAP response: no result"));
+}
+
+TSOAPServerGate::TSOAPServerGate()
+{
+    CurlGlobalInit();
+}
+
+TSOAPServerGate::~TSOAPServerGate() = default;
+
+QString TSOAPServerGate::Send(const QString& text)
+{
+    if (url_.isEmpty())
+        throw ESOAPError(QStringLiteral("No gateway address"));
+    const QByteArray url = url_.toUtf8();
+    const QByteArray envelope = BuildSendEnvelope(text);
+
+    TCurlHandle h;
+    if (!h.curl)
+        throw ESOAPError(QStringLiteral("The HTTP client could not be created"));
+    TBody body;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    h.headers = curl_slist_append(h.headers, "Content-Type: text/xml; charset=utf-8");
+    const QByteArray action = QByteArray("SOAPAction: \"") + ServerGateNames::Action + "\"";
+    h.headers = curl_slist_append(h.headers, action.constData());
+    h.headers = curl_slist_append(h.headers, "Expect:");
+
+    CURL* c = h.curl;
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "Kestrano/" KESTRANO_VERSION_TEXT);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, h.headers);
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, envelope.constData());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(envelope.size()));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    if (connectTimeout_ > 0)
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connectTimeout_);
+    if (totalTimeout_ > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, totalTimeout_);
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (body.tooLarge)
+        throw ESOAPError(QStringLiteral("The gateway's response is too large"));
+    if (rc != CURLE_OK) {
+        const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                              : QString::fromUtf8(curl_easy_strerror(rc));
+        throw ESOAPError(detail);
+    }
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && status < 300)
+        return ReadSendResponse(body.data);
+    // A SOAP fault comes with status 500; its faultstring says more than the status does.
+    try {
+        ReadSendResponse(body.data);
+    } catch (const ESOAPError& fault) {
+        if (!fault.Message().startsWith(QLatin1String("Invalid SOAP response")))
+            throw;
+    }
+    throw ESOAPError(QStringLiteral("HTTP error %1").arg(status));
+}

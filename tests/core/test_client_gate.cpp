@@ -1,0 +1,263 @@
+// The client gate over a scripted transport: the session's order of calls and addresses, the
+// lock around each exchange, and how every failure ends.
+#include "protocol_wire.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+using namespace wire;
+
+namespace {
+const QByteArray kServerGUID = QByteArray::fromHex("f0e1d2c3b4a5968778695a4b3c2d1e0f");
+const QString kEntryURL = QStringLiteral("http://127.0.0.1:1/gate/qzgate.dll/gate");
+const QString kConnection =
+    QStringLiteral("The connection to Kestrano is currently unavailable. Please try again soon.");
+
+class ClientGateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetRun();
+        auto transport = std::make_unique<TScriptedGate>();
+        wireGate = transport.get();
+        gate.SetServerGateForTests(std::move(transport));
+        auto protocol = std::make_unique<TFixedProtocol>();
+        p = protocol.get();
+        gate.InitializeGate(std::move(protocol), kEntryURL, [this](void*) { OnBlocked(); });
+    }
+    void TearDown() override { ResetRun(); }
+
+    virtual void OnBlocked() { blockedCalls++; }
+
+    // Answers hello and login as a gateway would, under the keys the client holds.
+    void ScriptSession(const TLogin& login = {})
+    {
+        wireGate->replies.push_back(HelloReply(kServerGUID, "WXYZ"));
+        wireGate->replies.push_back(LoginReply("!#$%WXYZ", login));
+    }
+    void Open(const TLogin& login = {})
+    {
+        ScriptSession(login);
+        gate.InitializeComms();
+    }
+    TCall Call(quint8 screen, quint8 method, const QByteArray& payload = {})
+    {
+        TCall c;
+        c.ScreenID = screen;
+        c.MethodID = method;
+        c.Payload = payload;
+        return c;
+    }
+    void Execute(TCall& c)
+    {
+        Timings().StartOperation();
+        gate.Execute(c);
+        Timings().StopOperation();
+    }
+
+    TRecordingPresenter presenter;
+    TWorkerCapture workers;
+    TClientGate gate;
+    TScriptedGate* wireGate = nullptr;
+    TFixedProtocol* p = nullptr;
+    int blockedCalls = 0;
+};
+}
+
+TEST_F(ClientGateTest, WholeSessionSwitchesToTheSessionURLAndTheKeyOfEachReply)
+{
+    Open();
+    EXPECT_EQ(workers.started, (QList<QByteArray>{"TIPInfoThread", "TCPUThread", "TIPThread"}));
+    EXPECT_EQ(wireGate->url, QStringLiteral("http://127.0.0.1:1/session/gate"));
+    EXPECT_TRUE(p->Request.isEmpty());
+
+    QByteArray key = "LOGINkey";
+    for (int i = 0; i < 3; ++i) {
+        TBody b;
+        b.sessionID = 5000 + i;
+        b.newKey = "key" + QByteArray::number(10000 + i);
+        b.flags = quint8(i);
+        b.screenReply = I32(0) + Field("reply " + QByteArray::number(i));
+        const QByteArray expectKey = key;
+        wireGate->answer = [&, expectKey, b](const QByteArray& request) {
+            // Enciphered under the key of the previous reply.
+            const QByteArray data = UnW(expectKey, Unwrap(request).body.mid(21));
+            EXPECT_EQ(data.right(3), U8(9) + U8(2) + "x");
+            return BodyReply(expectKey, b);
+        };
+        TCall c = Call(9, 2, "x");
+        Execute(c);
+        EXPECT_EQ(c.Reply, b.screenReply);
+        EXPECT_EQ(p->SessionKey, b.newKey);
+        EXPECT_EQ(ClientSettings().GetSettings().ServerFlags & 0xFF, i);
+        key = b.newKey;
+    }
+    EXPECT_EQ(wireGate->urls,
+              (QStringList{kEntryURL, kEntryURL, QStringLiteral("http://127.0.0.1:1/session/gate"),
+                           QStringLiteral("http://127.0.0.1:1/session/gate"),
+                           QStringLiteral("http://127.0.0.1:1/session/gate")}));
+    EXPECT_EQ(Timings().GetScreenID(), 9);
+    EXPECT_EQ(Timings().GetMethodID(), 2);
+    EXPECT_TRUE(presenter.messages.isEmpty());
+}
+
+TEST_F(ClientGateTest, EjectionReachesTheCallerAndTheProgramGoesOn)
+{
+    Open();
+    wireGate->replies.push_back("C0013");
+    TCall c = Call(5, 1);
+    Timings().StartOperation();
+    EXPECT_THROW(gate.Execute(c), Ejection);
+    EXPECT_FALSE(Terminating);
+    EXPECT_TRUE(presenter.messages.isEmpty());
+}
+
+TEST_F(ClientGateTest, FailuresOfAnExchangeEndTheProgramOnce)
+{
+    struct Case {
+        QByteArray reply;
+        QString message;
+    } cases[] = {
+        {QByteArray(), QStringLiteral("Client execution error: ")},
+        {"C0009", QStringLiteral("Client execution error: No switches available")},
+        {"C0042", QStringLiteral("Client execution error: Server error received: 42")},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        presenter.messages.clear();
+        Open();
+        wireGate->replies.push_back(c.reply);
+        TCall call = Call(5, 1);
+        call.Reply = "untouched";
+        Timings().StartOperation();
+        EXPECT_THROW(gate.Execute(call), Exception);
+        EXPECT_TRUE(Terminating);
+        EXPECT_EQ(presenter.messages, QStringList{c.message});
+        EXPECT_EQ(call.Reply, QByteArray("untouched"));
+
+        // Nothing more goes out.
+        const qsizetype sent = wireGate->sent.size();
+        Timings().StartOperation();
+        EXPECT_NO_THROW(gate.Execute(call));
+        EXPECT_EQ(wireGate->sent.size(), sent);
+        EXPECT_EQ(presenter.messages.size(), 1);
+    }
+}
+
+TEST_F(ClientGateTest, TransportFailureAndUnarmedRequestTakeTheSamePath)
+{
+    Open();
+    TCall call = Call(5, 7);
+    EXPECT_THROW(gate.Execute(call), Exception);  // not inside a timed operation
+    EXPECT_EQ(presenter.messages, (QStringList{QStringLiteral("ScreenID: 5, MethodID: 7"),
+                                               QStringLiteral("Client execution error: ScreenID: 5, MethodID: 7")}));
+    EXPECT_EQ(wireGate->sent.size(), 2);
+
+    ResetRun();
+    presenter.messages.clear();
+    TCall again = Call(5, 1);
+    Timings().StartOperation();
+    EXPECT_THROW(gate.Execute(again), Exception);  // the script is empty: the transport fails
+    EXPECT_EQ(presenter.messages, QStringList{QStringLiteral("Client execution error: no scripted reply")});
+}
+
+TEST_F(ClientGateTest, FailedLoginShowsTheConnectionMessageOnce)
+{
+    wireGate->replies.push_back(HelloReply(kServerGUID, "WXYZ"));
+    wireGate->replies.push_back("C0042");
+    try {
+        gate.InitializeComms();
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Server error received: 42"));
+    }
+    EXPECT_EQ(presenter.messages, QStringList{kConnection});
+    EXPECT_EQ(blockedCalls, 0);
+    TCall call = Call(2, 3);
+    Timings().StartOperation();
+    gate.Execute(call);
+    EXPECT_EQ(wireGate->sent.size(), 2);
+    EXPECT_EQ(presenter.messages.size(), 1);
+}
+
+namespace {
+// Reports the blocked address through the gate, as the master request object does.
+class BlockedGateTest : public ClientGateTest {
+protected:
+    QStringList messagesAtReport;
+    QByteArray reportReply;
+    void OnBlocked() override
+    {
+        ClientGateTest::OnBlocked();
+        messagesAtReport = presenter.messages;
+        wireGate->replies.push_back(BodyReply("LOGINkey", {}));
+        TCall c = Call(1, 6, "blocked");
+        Timings().StartOperation();
+        gate.Execute(c);
+        reportReply = c.Reply;
+    }
+};
+}
+
+TEST_F(BlockedGateTest, BlockedAddressIsReportedBeforeTheConnectionMessage)
+{
+    TSettingsUpdate u;
+    u->IPInfo = PackedTable({{"1.2.3.4", "gb", "", "", "", "", "", ""}});
+    u.Commit();
+    TLogin login;
+    login.blockList = PackedTable({{"GB;IE", "1"}});
+    ScriptSession(login);
+    try {
+        gate.InitializeComms();
+        ADD_FAILURE();
+    } catch (const EIPBlocked&) {
+        ADD_FAILURE() << "the gate raises a plain failure with the caught message";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QString());
+    }
+    EXPECT_EQ(blockedCalls, 1);
+    EXPECT_TRUE(messagesAtReport.isEmpty());
+    EXPECT_EQ(presenter.messages, QStringList{kConnection});
+    // The report went to the entry address, inside the same lock.
+    ASSERT_EQ(wireGate->urls.size(), 3);
+    EXPECT_EQ(wireGate->urls.at(2), kEntryURL);
+    EXPECT_EQ(Unwrap(wireGate->sent.at(2)).route, 'C');
+    EXPECT_EQ(reportReply, I32(0) + Field("answer"));
+}
+
+TEST_F(ClientGateTest, ExchangesNeverOverlap)
+{
+    Open();
+    std::atomic<int> inside{0};
+    std::atomic<int> most{0};
+    std::atomic<int> calls{0};
+    std::thread other;
+    wireGate->answer = [&](const QByteArray&) {
+        const int now = ++inside;
+        most = std::max(most.load(), now);
+        if (++calls == 1) {
+            // A second caller arrives while this exchange is on the wire: it must wait.
+            other = std::thread([&] {
+                TCall c = Call(9, 1);
+                Timings().StartOperation();
+                gate.Execute(c);
+            });
+            QThread::msleep(200);
+        }
+        --inside;
+        TBody b;
+        b.newKey = "LOGINkey";
+        return BodyReply("LOGINkey", b);
+    };
+    TCall c = Call(9, 1);
+    Timings().StartOperation();
+    gate.Execute(c);
+    other.join();
+    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(most.load(), 1);
+    EXPECT_FALSE(Terminating);
+}
