@@ -1,0 +1,93 @@
+#include "uqzFrame.h"
+
+#include "uqzStateButton.h"
+
+#include <QFont>
+
+TBaseFrame::TBaseFrame(QObject* AOwner, QWidget* Parent, TAlign Align)
+    : TBaseFrame(AOwner, Parent, Align, QSize(621, 370))
+{
+}
+
+TBaseFrame::TBaseFrame(QObject* AOwner, QWidget* Parent, TAlign Align, QSize design)
+    : QWidget(nullptr), owner_(AOwner)
+{
+    resize(design);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    setFont(font);
+    if (AOwner)
+        connect(AOwner, &QObject::destroyed, this, [this] { delete this; });
+    SetAlign(this, Align);
+    if (Parent) {
+        setParent(Parent);
+        setVisible(true);   // a new control is visible, as the class library makes it
+    }
+}
+
+void TBaseFrame::BeginUpdate()
+{
+    if (!VisibleFlag(this))
+        return;
+    if (++updateCount_ == 1)
+        setUpdatesEnabled(false);
+}
+
+void TBaseFrame::EndUpdate()
+{
+    if (!VisibleFlag(this))
+        return;
+    --updateCount_;
+    if (updateCount_ == 0) {
+        setUpdatesEnabled(true);
+        repaint();   // at once, children included
+    } else if (updateCount_ < 0) {
+        updateCount_ = 0;
+    }
+}
+
+void TBaseFrame::setVisible(bool visible)
+{
+    // The class library's notice before Visible changes: never leave a hidden frame in the
+    // no-redraw state, however deep the lock was.
+    if (!visible && VisibleFlag(this) && updateCount_ >= 1) {
+        updateCount_ = 1;
+        EndUpdate();
+    }
+    QWidget::setVisible(visible);
+}
+
+namespace {
+template <class F>
+void WalkControls(QWidget* parent, const F& visit)
+{
+    for (QObject* o : parent->children()) {
+        auto* control = qobject_cast<QWidget*>(o);
+        if (control && !control->isWindow() && visit(control))
+            WalkControls(control, visit);
+    }
+}
+}
+
+void TBaseFrame::SetButtonColours(TColour Default, TColour Disabled, TColour Down, TColour Hover)
+{
+    WalkControls(this, [&](QWidget* control) {
+        auto* button = qobject_cast<TStateButton*>(control);
+        if (!button)
+            return true;
+        button->DisplayDisabled().SetColor(Disabled);
+        button->DisplayDefault().SetColor(Default);
+        button->DisplayHover().SetColor(Hover);
+        button->DisplayDown().SetColor(Down);
+        return false;   // the button's own parts are not walked
+    });
+}
+
+void TBaseFrame::ApplyRoleColour(int Role, TColour Colour)
+{
+    WalkControls(this, [&](QWidget* control) {
+        if (ColourRole(control) == Role)
+            SetControlColour(control, Colour);
+        return true;
+    });
+}

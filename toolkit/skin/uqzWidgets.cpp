@@ -1,0 +1,325 @@
+#include "uqzWidgets.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QCursor>
+#include <QEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+// ---- colours ----
+
+QColor ToQColor(TColour colour)
+{
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+TColour FromQColor(const QColor& colour)
+{
+    const QColor rgb = colour.toRgb();
+    return TColour(rgb.red()) | (TColour(rgb.green()) << 8) | (TColour(rgb.blue()) << 16);
+}
+
+TColour SystemButtonFace()
+{
+    return FromQColor(QApplication::palette().color(QPalette::Active, QPalette::Button));
+}
+
+// ---- colour roles ----
+
+namespace {
+const char* const RoleProperty = "kestranoColourRole";
+const char* const ColourProperty = "kestranoColour";
+const char* const AlignProperty = "kestranoAlign";
+const char* const AlignSeqProperty = "kestranoAlignSeq";
+const char* const AlignHostProperty = "kestranoAlignHost";
+
+struct TRoleInfo {
+    TColour colour;
+    const char* caption;
+};
+constexpr TRoleInfo Roles[ColourRoleCount] = {
+    {0xD3D3D0, "Button Default"}, {0xD3D3D0, "Button Disabled"}, {0xC0C0C0, "Button Down"},
+    {0xE7E7E7, "Button Hover"},   {0xFFFFFF, "Window"},          {0xEADFD5, "Field"},
+    {0xC1A283, "Primary"},        {0xE7E7E7, "Secondary"},       {0xF1FCFE, "Tertiary"},
+};
+}
+
+TColour SchemeColour(int role)
+{
+    return role >= 0 && role < ColourRoleCount ? Roles[role].colour : 0;
+}
+
+QString RoleCaption(int role)
+{
+    return role >= 0 && role < ColourRoleCount ? QString::fromLatin1(Roles[role].caption) : QString();
+}
+
+void SetColourRole(QWidget* control, int role)
+{
+    control->setProperty(RoleProperty, role);
+}
+
+int ColourRole(const QWidget* control)
+{
+    const QVariant v = control->property(RoleProperty);
+    return v.isValid() ? v.toInt() : crNone;
+}
+
+void SetControlColour(QWidget* control, TColour colour)
+{
+    control->setProperty(ColourProperty, colour);
+    QPalette pal = control->palette();
+    pal.setColor(QPalette::Window, ToQColor(colour));
+    control->setPalette(pal);
+    control->setAutoFillBackground(true);
+}
+
+TColour ControlColour(const QWidget* control)
+{
+    const QVariant v = control->property(ColourProperty);
+    return v.isValid() ? TColour(v.toUInt()) : FromQColor(control->palette().color(QPalette::Window));
+}
+
+bool VisibleFlag(const QWidget* control)
+{
+    return !control->isHidden() || !control->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+// ---- alignment ----
+
+namespace {
+
+// Watches aligned children (for a new parent, a show or hide, a size change) and their
+// parents (for a size change or a child leaving), and re-places the children.
+class TAligner : public QObject {
+public:
+    static TAligner& Instance()
+    {
+        static TAligner* aligner = new TAligner(qApp);
+        return *aligner;
+    }
+
+    void Join(QWidget* child)
+    {
+        QWidget* parent = child->parentWidget();
+        if (!parent)
+            return;
+        child->setProperty(AlignSeqProperty, ++sequence_);
+        if (!parent->property(AlignHostProperty).toBool()) {
+            parent->setProperty(AlignHostProperty, true);
+            parent->installEventFilter(this);
+        }
+        Realign(parent);
+    }
+
+    void Realign(QWidget* parent)
+    {
+        if (busy_.contains(parent))
+            return;
+        busy_.insert(parent);
+        struct TItem {
+            QWidget* w;
+            TAlign a;
+            qint64 seq;
+        };
+        std::vector<TItem> items;
+        for (QObject* o : parent->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w->isWindow() || !VisibleFlag(w))
+                continue;
+            const TAlign a = ::Align(w);
+            if (a != alNone)
+                items.push_back({w, a, w->property(AlignSeqProperty).toLongLong()});
+        }
+        std::stable_sort(items.begin(), items.end(), [](const TItem& x, const TItem& y) {
+            return x.a != y.a ? x.a < y.a : x.seq < y.seq;
+        });
+        const QRect cr = parent->contentsRect();
+        int left = cr.left(), top = cr.top();
+        int right = cr.left() + cr.width(), bottom = cr.top() + cr.height();   // exclusive
+        std::vector<QPointer<QWidget>> placed;
+        for (const TItem& it : items) {
+            const int w = std::max(0, right - left), h = std::max(0, bottom - top);
+            QRect g;
+            switch (it.a) {
+            case alTop:
+                g = QRect(left, top, w, it.w->height());
+                top += it.w->height();
+                break;
+            case alBottom:
+                g = QRect(left, bottom - it.w->height(), w, it.w->height());
+                bottom -= it.w->height();
+                break;
+            case alLeft:
+                g = QRect(left, top, it.w->width(), h);
+                left += it.w->width();
+                break;
+            case alRight:
+                g = QRect(right - it.w->width(), top, it.w->width(), h);
+                right -= it.w->width();
+                break;
+            case alClient:
+                g = QRect(left, top, w, h);
+                break;
+            case alNone:
+                break;
+            }
+            if (it.w->geometry() != g)
+                it.w->setGeometry(g);
+            placed.push_back(it.w);
+        }
+        busy_.remove(parent);
+        // Hidden widgets get their resize event only when shown; place grandchildren now.
+        for (const QPointer<QWidget>& w : placed)
+            if (w && w->property(AlignHostProperty).toBool())
+                Realign(w);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w)
+            return false;
+        switch (event->type()) {
+        case QEvent::ParentChange:
+            if (::Align(w) != alNone)
+                Join(w);
+            break;
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            // Sent to the widget itself whenever its own flag changes, shown parent or not.
+            if (::Align(w) != alNone && w->parentWidget())
+                Realign(w->parentWidget());
+            break;
+        case QEvent::Show:
+        case QEvent::Resize:
+            if (w->property(AlignHostProperty).toBool())
+                Realign(w);
+            if (event->type() == QEvent::Resize && ::Align(w) != alNone && w->parentWidget())
+                Realign(w->parentWidget());
+            break;
+        case QEvent::ChildRemoved:
+        case QEvent::ContentsRectChange:
+            if (w->property(AlignHostProperty).toBool())
+                Realign(w);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit TAligner(QObject* parent) : QObject(parent) {}
+    QSet<QWidget*> busy_;
+    qint64 sequence_ = 0;
+};
+
+}
+
+void SetAlign(QWidget* control, TAlign align)
+{
+    const TAlign old = Align(control);
+    control->setProperty(AlignProperty, int(align));
+    if (old == alNone && align != alNone)
+        control->installEventFilter(&TAligner::Instance());
+    if (control->parentWidget()) {
+        if (old == alNone && align != alNone)
+            TAligner::Instance().Join(control);
+        else
+            TAligner::Instance().Realign(control->parentWidget());
+    }
+}
+
+TAlign Align(const QWidget* control)
+{
+    return TAlign(control->property(AlignProperty).toInt());
+}
+
+void Realign(QWidget* parent)
+{
+    TAligner::Instance().Realign(parent);
+}
+
+// ---- clock and cursor ----
+
+namespace {
+std::function<quint32()>& TickSource()
+{
+    static std::function<quint32()> source;
+    return source;
+}
+std::function<QPoint()>& CursorSource()
+{
+    static std::function<QPoint()> source;
+    return source;
+}
+}
+
+quint32 TickCount()
+{
+    if (TickSource())
+        return TickSource()();
+    using namespace std::chrono;
+    return quint32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void SetTickSource(std::function<quint32()> source)
+{
+    TickSource() = std::move(source);
+}
+
+QPoint CursorPos()
+{
+    return CursorSource() ? CursorSource()() : QCursor::pos();
+}
+
+void SetCursorSource(std::function<QPoint()> source)
+{
+    CursorSource() = std::move(source);
+}
+
+// ---- picture control ----
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {}
+
+void TImage::SetPicture(const QPixmap& picture)
+{
+    picture_ = picture;
+    Prepare();
+}
+
+void TImage::SetTransparent(bool on)
+{
+    if (on == transparent_)
+        return;
+    transparent_ = on;
+    Prepare();
+}
+
+void TImage::Prepare()
+{
+    shown_ = picture_;
+    if (transparent_ && !shown_.isNull()) {
+        const QImage image = picture_.toImage();
+        shown_.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskOutColor)));
+    }
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent*)
+{
+    if (shown_.isNull())
+        return;
+    QPainter p(this);
+    p.drawPixmap(0, 0, shown_);
+}
