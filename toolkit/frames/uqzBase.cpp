@@ -458,7 +458,7 @@ void TfmeBase::CreateBrowser()
         if (IsBlank(url) || !helpBrowser_)
             SetBusy(false);   // nothing left to fall back to
         else
-            helpBrowser_->Navigate(AboutBlank);
+            Navigate(AboutBlank);
     };
     b->OnDocumentComplete = [this](const QUrl&) {
         pageLoaded_ = true;
@@ -524,10 +524,16 @@ void TfmeBase::ShowHelpPage()
     QUrl url = HelpPageUrl(helpKeyword_);
     if (!IsHelpUrl(url))
         url = AboutBlank;   // as a failed navigation would end
-    if (IsBlank(url))
-        lblHelpTitle->setText(HelpPageTitle(url));
     busyGuard_->start(helpTimeout_);
-    helpBrowser_->Navigate(url);
+    Navigate(url);
+}
+
+void TfmeBase::Navigate(const QUrl& Url)
+{
+    // The browser does not ask before showing a blank page, so its title is set here.
+    if (IsBlank(Url))
+        lblHelpTitle->setText(HelpPageTitle(Url));
+    helpBrowser_->Navigate(Url);
 }
 
 // ---- scrolling ----
