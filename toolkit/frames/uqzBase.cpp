@@ -287,7 +287,8 @@ void TfmeBase::ToggleHelp(bool Show)
 
 void TfmeBase::HelpHandler(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int)
 {
-    if (Button != Qt::RightButton)
+    // A dropped request must not change the page that the request under way shows.
+    if (Button != Qt::RightButton || helpBusy_)
         return;
     // A chart series names its help page by its title.
     if (Sender && Sender->inherits("QAbstractSeries"))
