@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWheelEvent>
 
 #include <chrono>
 #include <vector>
@@ -105,6 +106,18 @@ TEST_F(BrowserTest, ShowsTheHelpPageScrollsItAndKeepsToTheHelpFolder)
     client->bnBrowserPriorClick();
     EXPECT_TRUE(RunUntil([&] {
         return Evaluate(browser, QStringLiteral("(document.scrollingElement || document.body).scrollTop")).toInt() == 14;
+    }, 20s));
+
+    // The wheel over the page scrolls it by the same steps, not by the page's own.
+    QWidget* surface = dynamic_cast<TWebBrowser*>(browser)->View()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    for (int delta : {-120, -120, -120}) {
+        QWheelEvent wheel(QPointF(20, 20), QPointF(surface->mapToGlobal(QPoint(20, 20))), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &wheel);
+    }
+    EXPECT_TRUE(RunUntil([&] {
+        return Evaluate(browser, QStringLiteral("(document.scrollingElement || document.body).scrollTop")).toInt() == 56;
     }, 20s));
 
     // Links out of the help folder and new windows are refused.

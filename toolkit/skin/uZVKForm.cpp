@@ -211,10 +211,13 @@ void TZVKForm::PaintSkin()
         p.translate(0, -(sh - 15));
         p.fillRect(0, 0, 11, sh, Vertical(sh, StatusTop, StatusBottom));
         p.translate(0, sh - 15);
+        // The window's right edge runs on under the grip.
+        p.fillRect(10, 0, 1, 15, Dark);
+        p.fillRect(9, 0, 1, 15, Light);
         // The grip's dots, in a falling diagonal.
         for (int row = 0; row < 3; ++row)
             for (int col = 2 - row; col < 3; ++col) {
-                const int x = 2 + col * 3, y = 5 + row * 3;
+                const int x = col * 3, y = 3 + row * 3;
                 p.fillRect(x + 1, y + 1, 2, 2, Light);
                 p.fillRect(x, y, 2, 2, Dark);
             }
