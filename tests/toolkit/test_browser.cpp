@@ -1,4 +1,5 @@
 // The help panel on the real QtWebEngine, offscreen, with pages from a local folder.
+#include "support_client.h"
 #include "support_wait.h"
 #include "uqzBase.h"
 #include "uqzForm.h"
@@ -22,13 +23,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-class TClient : public TfmeBase {
-public:
-    explicit TClient(QWidget* parent) : TfmeBase(parent, parent, alClient) {}
-    void HandleEvent(QObject*, int) override {}
-    void CreateAreas() override {}
-};
 
 void WritePage(const QString& path, const QByteArray& body)
 {
@@ -66,7 +60,7 @@ protected:
         QDir(dir.path()).mkdir(QStringLiteral("sub"));
         SetWorkAreaSource([](const QWidget*) { return QRect(0, 0, 1600, 1000); });
         host.setGeometry(100, 100, 700, 500);
-        client = new TClient(&host);
+        client = new TTestClient(&host);
         client->SetHelpPath(QUrl::fromLocalFile(dir.path()).toString() + QStringLiteral("/"));
         host.show();
     }
@@ -82,7 +76,7 @@ protected:
 
     QTemporaryDir dir;
     QWidget host;
-    TClient* client = nullptr;
+    TTestClient* client = nullptr;
 };
 
 TEST_F(BrowserTest, ShowsTheHelpPageScrollsItAndKeepsToTheHelpFolder)

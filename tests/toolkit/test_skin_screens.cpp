@@ -1,5 +1,6 @@
 // Pictures of the main window's shell with the help panel closed and open, for review. They
 // are written to build/screenshots/; under Xvfb (QT_QPA_PLATFORM=xcb) they show real windows.
+#include "support_client.h"
 #include "support_wait.h"
 #include "uZVKForm.h"
 #include "uqzBase.h"
@@ -19,13 +20,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-class TClient : public TfmeBase {
-public:
-    explicit TClient(QWidget* parent) : TfmeBase(parent, parent, alClient) {}
-    void HandleEvent(QObject*, int) override {}
-    void CreateAreas() override {}
-};
 
 QString ShotPath(const char* name)
 {
@@ -52,7 +46,7 @@ TEST(SkinScreens, MainWindowShellWithTheHelpPanelClosedAndOpen)
     TZVKForm form;
     form.ApplyMinConstraints();
     form.lblCaption->setText(QStringLiteral("Kestrano"));
-    auto* client = new TClient(&form);
+    auto* client = new TTestClient(&form);
     client->SetHelpPath(QUrl::fromLocalFile(dir.path()).toString() + QStringLiteral("/"));
     auto* content = new QLabel(QStringLiteral("Member area"), client->pnlArea);
     content->setAlignment(Qt::AlignCenter);
