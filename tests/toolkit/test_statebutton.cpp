@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -48,12 +49,17 @@ protected:
         button->OnMouseLeave = [this](QObject*) { log.push_back("leave"); };
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
-        // Park the pointer away from the button.
+        // Park the pointer away from the button, with a real move even when the previous
+        // test left it at the same place (a move to where it already is is dropped).
+        QTest::mouseMove(host, QPoint(251, 101));
         QTest::mouseMove(host, QPoint(250, 100));
     }
 
     void TearDown() override
     {
+        // A test that ends with the button held lets go, so the next one starts clean.
+        if (host && QGuiApplication::mouseButtons() != Qt::NoButton)
+            QTest::mouseRelease(host, Qt::LeftButton, {}, QPoint(250, 100));
         delete host;
         SetTickSource({});
         SetCursorSource({});
@@ -243,6 +249,11 @@ TEST_F(ButtonTest, AHandlerMayDestroyTheButtonsScreen)
     EXPECT_EQ(host, nullptr);
     now += 1000;
     Spin();   // no repeat runs into the destroyed button
+    // The button went while held: let go of the mouse somewhere else.
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QTest::mouseRelease(&other, Qt::LeftButton);
 }
 
 // ---- the watchdog ----

@@ -10,7 +10,7 @@ TBaseFrame::TBaseFrame(QObject* AOwner, QWidget* Parent, TAlign Align)
 }
 
 TBaseFrame::TBaseFrame(QObject* AOwner, QWidget* Parent, TAlign Align, QSize design)
-    : QWidget(nullptr), owner_(AOwner)
+    : QWidget(nullptr), owner_(AOwner), redraw_(this)
 {
     resize(design);
     QFont font(QStringLiteral("Arial"));
@@ -27,33 +27,23 @@ TBaseFrame::TBaseFrame(QObject* AOwner, QWidget* Parent, TAlign Align, QSize des
 
 void TBaseFrame::BeginUpdate()
 {
-    if (!VisibleFlag(this))
-        return;
-    if (++updateCount_ == 1)
-        setUpdatesEnabled(false);
+    if (VisibleFlag(this))
+        redraw_.Lock();
 }
 
 void TBaseFrame::EndUpdate()
 {
-    if (!VisibleFlag(this))
-        return;
-    --updateCount_;
-    if (updateCount_ == 0) {
-        setUpdatesEnabled(true);
-        repaint();   // at once, children included
-    } else if (updateCount_ < 0) {
-        updateCount_ = 0;
-    }
+    // Unmatched calls leave the count at 0 and change nothing.
+    if (VisibleFlag(this))
+        redraw_.Unlock();
 }
 
 void TBaseFrame::setVisible(bool visible)
 {
     // The class library's notice before Visible changes: never leave a hidden frame in the
     // no-redraw state, however deep the lock was.
-    if (!visible && VisibleFlag(this) && updateCount_ >= 1) {
-        updateCount_ = 1;
-        EndUpdate();
-    }
+    if (!visible && VisibleFlag(this))
+        redraw_.Release();
     QWidget::setVisible(visible);
 }
 

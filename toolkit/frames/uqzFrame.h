@@ -2,6 +2,7 @@
 // The base of every content frame: placed and aligned by its constructor, with a counted
 // redraw lock and the two recolouring walks of the colour scheme.
 
+#include "uqzRedraw.h"
 #include "uqzWidgets.h"
 
 #include <QPointer>
@@ -20,7 +21,7 @@ public:
     // The counted redraw lock. Both act only while the frame's own Visible flag is set.
     void BeginUpdate();
     void EndUpdate();
-    int UpdateCount() const { return updateCount_; }
+    int UpdateCount() const { return redraw_.Count(); }
 
     // Gives every state button in the frame (nested panels included, but not inside another
     // button) these colours for its four looks.
@@ -41,7 +42,7 @@ protected:
 
 private:
     QPointer<QObject> owner_;
-    int updateCount_ = 0;
+    TRedrawLock redraw_;
 };
 
 // Holds a frame's redraw lock for a scope, releasing it however the scope is left.

@@ -2,25 +2,13 @@
 
 void TPainter::Lock(QWidget* Wnd)
 {
-    if (depth_ == 0) {
-        locked_ = Wnd;
-        if (Wnd)
-            Wnd->setUpdatesEnabled(false);
-    }
-    ++depth_;
+    lock_.SetTarget(Wnd);   // only the first of nested locks picks the window
+    lock_.Lock();
 }
 
 void TPainter::Unlock()
 {
-    if (depth_ <= 0)
-        return;
-    if (--depth_ > 0)
-        return;
-    if (QWidget* w = locked_) {
-        w->setUpdatesEnabled(true);
-        w->repaint();
-    }
-    locked_ = nullptr;
+    lock_.Unlock();
 }
 
 IPainter& Painter()

@@ -2,8 +2,9 @@
 // One process-wide, nested lock on window updates. The skinned window takes it around a change
 // of window state, so that the change shows in one repaint.
 
+#include "uqzRedraw.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
 
 class IPainter {
@@ -23,12 +24,11 @@ public:
     void Unlock() override;
     void Lock(QWidget* Wnd) override;
 
-    int Depth() const { return depth_; }
-    QWidget* LockedWindow() const { return locked_; }
+    int Depth() const { return lock_.Count(); }
+    QWidget* LockedWindow() const { return lock_.Locked() ? lock_.Target() : nullptr; }
 
 private:
-    int depth_ = 0;
-    QPointer<QWidget> locked_;
+    TRedrawLock lock_;
 };
 
 // The one painter, made on first use; it lives until the program ends.
