@@ -64,6 +64,7 @@ class Control:
     get_member_logins = _records.__func__('member_logins')
     get_blocked = _records.__func__('blocked')
     get_sessions = _records.__func__('sessions')
+    get_calls = _records.__func__('calls')
 
     def post_clear(self, data):
         with self.gateway.lock:

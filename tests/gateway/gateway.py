@@ -31,8 +31,8 @@ DEFAULT_SETTINGS = {
 }
 
 DIRECTIVE_KEYS = {'eject', 'status', 'letter', 'kind', 'flags', 'outer', 'length_off', 'empty',
-                  'garbled', 'raw', 'not_zlib', 'delay_ms'}
-RECORD_KINDS = ('requests', 'logins', 'member_logins', 'blocked')
+                  'garbled', 'raw', 'not_zlib', 'delay_ms', 'result', 'cut'}
+RECORD_KINDS = ('requests', 'logins', 'member_logins', 'blocked', 'calls')
 
 
 class Refusal(Exception):
@@ -51,6 +51,7 @@ class Session:
         self.session_id = None
         self.logged_in = False
         self.member = None
+        self.screen_state = {}     # screen number -> what its methods keep per session
 
     def describe(self):
         return {'guid': self.guid.hex(), 'client_guid': self.client_guid.hex(),
@@ -291,6 +292,10 @@ class Gateway:
                 or any(k in directive for k in ('empty', 'raw', 'garbled')):
             return _Reply()      # answered by the directive alone; the screen is not run
         screen_reply = self._run_screen(session, screen, method, payload)
+        if 'result' in directive:
+            screen_reply = i32(int(directive['result'])) + screen_reply[4:]
+        if directive.get('cut'):
+            screen_reply = screen_reply[:max(0, len(screen_reply) - int(directive['cut']))]
         entry['result'] = int.from_bytes(screen_reply[:4], 'little', signed=True)
         s = self.settings
         new_key = self._random_bytes(8)

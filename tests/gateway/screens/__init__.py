@@ -7,7 +7,8 @@ import importlib
 
 from splice import i32
 
-SCREEN_MODULES = ('master', 'entry')
+SCREEN_MODULES = ('master', 'entry', 'member', 'overview', 'history', 'details', 'favourites',
+                  'search', 'shortlist', 'finalized', 'analysis', 'remuneration', 'discovery')
 
 
 def reply(result, *parts):
