@@ -7,6 +7,7 @@
 #include "uiEntry.h"
 #include "uiTerms.h"
 #include "uqzOLEControl.h"
+#include "uqzBase.h"
 #include "uqzStateButton.h"
 
 #include <gtest/gtest.h>
@@ -540,4 +541,36 @@ TEST(UpgradeBar, SegmentsFollowTheDownload)
     bar.SetTotalParts(0);   // unknown size
     bar.SetPartsComplete(10);
     EXPECT_EQ(bar.value(), 0);
+}
+
+// ---- how it looks ----
+
+namespace {
+// The client frame in its simplest form: it holds the entry area and colours it.
+class TTestClient : public TfmeBase {
+public:
+    TTestClient() : TfmeBase(nullptr, nullptr, alNone) {}
+    void CreateAreas() override { entry = new TfmeEntry(this, pnlArea, alClient, [](QObject*, int) {}); }
+    void HandleEvent(QObject*, int) override {}
+    TfmeEntry* entry = nullptr;
+};
+}  // namespace
+
+TEST_F(EntryTest, ScreenshotAfterConnecting)
+{
+    SetBrowserFactory({});   // the real browser shows the gateway's news page
+    Gateway().SetSettings({{"upgrade_offered", 1}, {"server_flags", 0x3B}});   // Profile down
+    TTestClient client;
+    client.resize(661, 520);
+    client.CreateAreas();
+    client.SetArea(client.entry);
+    client.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&client));
+    client.entry->Command(TCommandCode::Activated);
+    ASSERT_TRUE(RunUntil([&] { return client.entry->pnlMemberLogin->y() == 0 && client.entry->NewsReady; },
+                         std::chrono::seconds(20)));
+    RunFor(std::chrono::milliseconds(300));
+    const QString folder = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(client.grab().save(folder + QStringLiteral("/entry-area.png")));
 }
