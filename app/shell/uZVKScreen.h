@@ -13,6 +13,7 @@
 #include "uqzTimings.h"
 
 #include <QByteArray>
+#include <QScopeGuard>
 #include <QString>
 
 #include <memory>
@@ -24,11 +25,8 @@ class TImage;
 template <class F>
 void RunRequest(F&& Operation)
 {
-    struct TStop {
-        ~TStop() { Timings().StopOperation(); }
-    };
     Timings().StartOperation();
-    TStop stop;
+    const auto stop = qScopeGuard([] { Timings().StopOperation(); });
     Operation();
 }
 

@@ -266,6 +266,16 @@ TEST_F(EntryTest, LoginPanelWaitsForTheActivationAndAServerForMembers)
     EXPECT_EQ(area->pnlMemberLogin->y(), -144);
     EXPECT_FALSE(VisibleFlag(area->edMemberName));
     EXPECT_FALSE(VisibleFlag(area->bnMemberJoin));
+
+    // A slide that has only just started stops when login is no longer allowed.
+    Gateway().SetSettings({{"server_flags", 0x03}});
+    area->RunRequest([&] { area->EntryRequest().Ping(); });
+    ASSERT_TRUE(area->rampLogin->Enabled());
+    Gateway().SetSettings({{"server_flags", 0x01}});
+    area->RunRequest([&] { area->EntryRequest().Ping(); });
+    EXPECT_FALSE(area->rampLogin->Enabled());
+    RunFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(area->pnlMemberLogin->y(), -144);
 }
 
 TEST_F(EntryTest, ASavedMemberHidesJoinAndThePasswordTakesTheFocus)
@@ -323,6 +333,21 @@ TEST_F(EntryTest, AWrongPasswordShowsTheServersTextInAModalBox)
     // Only codes 108 and 109 empty the fields.
     EXPECT_EQ(area->edMemberName->text(), QStringLiteral("alice"));
     EXPECT_FALSE(Timings().RequestArmed());
+}
+
+TEST_F(EntryTest, UnknownMemberAndWrongPasswordEmptyBothFields)
+{
+    BuildForLogin();
+    for (qint32 code : {TResultCode::UnknownMember, TResultCode::WrongPassword}) {
+        SCOPED_TRACE(code);
+        presenter.messages.clear();
+        area->edMemberName->setText(QStringLiteral("alice"));
+        area->edMemberPassword->setText(QStringLiteral("guess"));
+        area->ShowLoginError(code);
+        EXPECT_TRUE(area->edMemberName->text().isEmpty());
+        EXPECT_TRUE(area->edMemberPassword->text().isEmpty());
+        EXPECT_EQ(presenter.messages, QStringList{QStringLiteral("Server message %1.").arg(code)});
+    }
 }
 
 TEST_F(EntryTest, JoinAcceptsTheTermsOnlyWhenTicked)
