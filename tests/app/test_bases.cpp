@@ -1,8 +1,7 @@
 // The product's screen and area bases: open and close with show and hide, the timing bracket
 // around every request, the keep-alive and refresh decisions under a clock of the test's own,
 // logos from JPEG bytes, and a server code's text fetched from the gateway as event 111.
-#include "../core/protocol_wire.h"
-#include "support_gateway.h"
+#include "app_session.h"
 #include "support_wait.h"
 #include "uZVKArea.h"
 #include "uiArea.h"
@@ -365,14 +364,11 @@ TEST(LoadPicture, LogosFromJpegBytesAndColourTexts)
 // ---- the server's text for a code ----
 
 namespace {
-class MessageTest : public GatewayTest {
+class MessageTest : public AppSessionTest {
 protected:
     void SetUp() override
     {
-        GatewayTest::SetUp();
-        ResetRun();
-        workers.run = {"TIPThread", "TIPInfoThread"};
-        Gateway().SetSettings({{"ip_info_wait", 0}});
+        AppSessionTest::SetUp();
         area = std::make_unique<TTestArea>([this](QObject* s, int c) { events.push_back({s, c, HelpKeyword(s), HelpContext(s)}); });
         ASSERT_TRUE(area->Master->Open());
         ASSERT_EQ(events.size(), 1u);
@@ -383,7 +379,7 @@ protected:
     void TearDown() override
     {
         area.reset();
-        ResetRun();
+        AppSessionTest::TearDown();
     }
     // The codes asked of screen 1, method 1 since the last clear.
     std::vector<qint32> MessageCodesAsked()
@@ -399,7 +395,6 @@ protected:
         return codes;
     }
 
-    TWorkerCapture workers;
     std::unique_ptr<TTestArea> area;
     std::vector<TEvent> events;
 };

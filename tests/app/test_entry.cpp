@@ -1,8 +1,7 @@
 // The entry area against the test gateway: the session opened by building it, the server
 // icons, the login panel's decision and slide, login, join with the terms, log-out, the news
 // page (through a browser of the test's own) and the upgrade bar.
-#include "../core/protocol_wire.h"
-#include "support_gateway.h"
+#include "app_session.h"
 #include "support_wait.h"
 #include "uiEntry.h"
 #include "uiTerms.h"
@@ -65,14 +64,11 @@ QList<QByteArray> Calls(const QJsonArray& requests)
     return calls;
 }
 
-class EntryTest : public GatewayTest {
+class EntryTest : public AppSessionTest {
 protected:
     void SetUp() override
     {
-        GatewayTest::SetUp();
-        ResetRun();
-        workers.run = {"TIPThread", "TIPInfoThread"};
-        Gateway().SetSettings({{"ip_info_wait", 0}});
+        AppSessionTest::SetUp();
         SetBrowserFactory([this](QWidget* parent) {
             browser = new TFakeBrowser(parent);
             return browser;
@@ -83,7 +79,7 @@ protected:
         delete area;
         SetBrowserFactory({});
         SetTickSource({});
-        ResetRun();
+        AppSessionTest::TearDown();
     }
 
     void Build()
@@ -132,7 +128,6 @@ protected:
     }
 
     TRecordingPresenter presenter;
-    TWorkerCapture workers;
     TFakeBrowser* browser = nullptr;
     TfmeEntry* area = nullptr;
     std::vector<TEvent> events;
