@@ -287,7 +287,8 @@ void TfmeBase::ToggleHelp(bool Show)
 
 void TfmeBase::HelpHandler(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int)
 {
-    if (Button != Qt::RightButton)
+    // A dropped request must not change the page that the request under way shows.
+    if (Button != Qt::RightButton || helpBusy_)
         return;
     // A chart series names its help page by its title.
     if (Sender && Sender->inherits("QAbstractSeries"))
@@ -347,38 +348,33 @@ void TfmeBase::OpenHelp()
     timerHelp->SetEnabled(true);
 }
 
-void TfmeBase::OpenHelpTick()
+void TfmeBase::OpenHelpWidth(int Width)
 {
     QWidget* win = MainWindow();
-    const int p = timerHelp->Position();
     const int waWidth = WorkArea(win).width();
-    if (p <= waWidth) {
-        SetMainWidth(p);
-    } else {
-        // The content area gives up the width the window cannot take.
-        if (savedAreaWidth_ < 1)
-            savedAreaWidth_ = pnlArea->width();
-        SetMainWidth(waWidth);
-        pnlArea->resize(std::max(0, savedAreaWidth_ - (p - waWidth)), pnlArea->height());
+    if (Width <= waWidth) {
+        SetMainWidth(Width);
+        return;
     }
-    win->repaint();
+    // The content area gives up the width the window cannot take.
+    if (savedAreaWidth_ < 1)
+        savedAreaWidth_ = pnlArea->width();
+    SetMainWidth(waWidth);
+    pnlArea->resize(std::max(0, savedAreaWidth_ - (Width - waWidth)), pnlArea->height());
+}
+
+void TfmeBase::OpenHelpTick()
+{
+    OpenHelpWidth(timerHelp->Position());
+    MainWindow()->repaint();
 }
 
 void TfmeBase::OpenHelpDone()
 {
-    QWidget* win = MainWindow();
-    const int to = timerHelp->RampTo();
-    const int waWidth = WorkArea(win).width();
     // The easing stops a few pixels short.
-    if (to <= waWidth) {
-        SetMainWidth(to);
-    } else {
-        if (savedAreaWidth_ < 1)
-            savedAreaWidth_ = pnlArea->width();
-        SetMainWidth(waWidth);
-        pnlArea->resize(std::max(0, savedAreaWidth_ - (to - waWidth)), pnlArea->height());
+    OpenHelpWidth(timerHelp->RampTo());
+    if (savedAreaWidth_ >= 1)
         areaShrink_ = savedAreaWidth_ - pnlArea->width();
-    }
     Notify(heOpen);
     bnCloseHelp->show();
     CreateBrowser();
@@ -458,7 +454,7 @@ void TfmeBase::CreateBrowser()
         if (IsBlank(url) || !helpBrowser_)
             SetBusy(false);   // nothing left to fall back to
         else
-            helpBrowser_->Navigate(AboutBlank);
+            Navigate(AboutBlank);
     };
     b->OnDocumentComplete = [this](const QUrl&) {
         pageLoaded_ = true;
@@ -524,10 +520,16 @@ void TfmeBase::ShowHelpPage()
     QUrl url = HelpPageUrl(helpKeyword_);
     if (!IsHelpUrl(url))
         url = AboutBlank;   // as a failed navigation would end
-    if (IsBlank(url))
-        lblHelpTitle->setText(HelpPageTitle(url));
     busyGuard_->start(helpTimeout_);
-    helpBrowser_->Navigate(url);
+    Navigate(url);
+}
+
+void TfmeBase::Navigate(const QUrl& Url)
+{
+    // The browser does not ask before showing a blank page, so its title is set here.
+    if (IsBlank(Url))
+        lblHelpTitle->setText(HelpPageTitle(Url));
+    helpBrowser_->Navigate(Url);
 }
 
 // ---- scrolling ----

@@ -4,6 +4,7 @@
 // help keyword, the main window widens in an eased animation and the help page is shown in
 // an embedded browser on the right.
 
+#include "uqzArea.h"
 #include "uqzFrame.h"
 
 #include <QPointer>
@@ -14,7 +15,6 @@
 
 class QLabel;
 class QTimer;
-class TBaseArea;
 class TBufferPanel;
 class TEmbeddedWB;
 class TSkinImage;
@@ -101,6 +101,7 @@ protected:
 
 private:
     void OpenHelp();
+    void OpenHelpWidth(int Width);
     void OpenHelpTick();
     void OpenHelpDone();
     void CloseHelp();
@@ -109,6 +110,7 @@ private:
     void CreateBrowser();
     void FreeBrowser();
     void ShowHelpPage();
+    void Navigate(const QUrl& Url);
     void ClearPanel();
     void SetBusy(bool On);
     void Notify(int Code);

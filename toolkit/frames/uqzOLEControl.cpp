@@ -1,6 +1,7 @@
 #include "uqzOLEControl.h"
 
 #include <QChildEvent>
+#include <QWebEngineLoadingInfo>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
@@ -96,11 +97,16 @@ TWebBrowser::TWebBrowser(QWidget* parent) : TEmbeddedWB(parent)
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        const QUrl url = ok ? page_->url() : page_->requestedUrl();
-        const auto handler = ok ? OnDocumentComplete : OnNavigateError;
+    // The end of each load, with its own URL. A navigation the page refused ends as stopped,
+    // which is neither a completed page nor an error (loadFinished reports it as a failure).
+    connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        std::function<void(const QUrl&)> handler;
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            handler = OnDocumentComplete;
+        else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            handler = OnNavigateError;
         if (handler)
-            handler(url);
+            handler(info.url());
     });
 
     view_ = new QWebEngineView(this);
