@@ -6,6 +6,7 @@
 
 #include "uqzArea.h"
 #include "uqzFrame.h"
+#include "uqzOLEControl.h"
 
 #include <QPointer>
 #include <QString>
@@ -16,7 +17,6 @@
 class QLabel;
 class QTimer;
 class TBufferPanel;
-class TEmbeddedWB;
 class TSkinImage;
 class TRampTimer;
 class TStateButton;
