@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLineSeries>
@@ -161,6 +162,7 @@ void TfmeDiscovery::BuildControls()
 
     // The top bar.
     lblMarket = Caption(pnlControlHigh, QStringLiteral("Market"), QStringLiteral("Market Odds"));
+    lblMarket->installEventFilter(this);
     auto box = [this](QWidget* parent, const QString& name, const QString& text, const QString& help) {
         auto* b = new QCheckBox(text, parent);
         b->setObjectName(name);
@@ -283,6 +285,10 @@ void TfmeDiscovery::BuildControls()
             SetHelpKeyword(w, QStringLiteral("Bound Y Axis"));
         w->installEventFilter(this);
     }
+    for (QAbstractSpinBox* e : {static_cast<QAbstractSpinBox*>(dtDateLow), static_cast<QAbstractSpinBox*>(dtDateHigh),
+                                static_cast<QAbstractSpinBox*>(edOddsLow), static_cast<QAbstractSpinBox*>(edOddsHigh)})
+        if (QLineEdit* inner = e->findChild<QLineEdit*>())
+            inner->installEventFilter(this);
     sbApply = Button(pnlAxes, QStringLiteral("sbApply"), QStringLiteral("Apply"), QStringLiteral("Apply Axes Changes"));
     sbApply->setToolTip(QStringLiteral("Apply axes changes"));
     sbReset = Button(pnlAxes, QStringLiteral("sbReset"), QStringLiteral("Reset"), QStringLiteral("Reset Odds Discovery"));
@@ -887,9 +893,13 @@ bool TfmeDiscovery::eventFilter(QObject* watched, QEvent* event)
             pnlAxes->show();
         break;
     case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton && !HelpKeyword(watched).isEmpty()) {
-            Help(watched);
-            return true;
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            // A spin box takes the mouse on its inner edit: the help is the box's.
+            QObject* control = HelpKeyword(watched).isEmpty() && watched->parent() ? watched->parent() : watched;
+            if (!HelpKeyword(control).isEmpty()) {
+                Help(control);
+                return true;
+            }
         }
         break;
     default:

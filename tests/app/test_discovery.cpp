@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QTest>
 #include <QtCharts/QDateTimeAxis>
@@ -555,6 +556,11 @@ TEST_F(DiscoveryTest, RowsLinksHelpAndScrollButtons)
     QTest::mouseClick(screen->cbLogOdds, Qt::RightButton);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().sender, screen->cbLogOdds);
+    events.clear();
+    QTest::mouseClick(screen->edOddsLow->findChild<QLineEdit*>(), Qt::RightButton);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().sender, screen->edOddsLow);
+    EXPECT_EQ(events.back().keyword, QLatin1String("Bound Y Axis"));
 
     // Four rows fit; forty do not, and row 33 takes the first colour again.
     EXPECT_FALSE(screen->bnBookNext->isVisibleTo(screen));
@@ -582,6 +588,63 @@ TEST_F(DiscoveryTest, Screenshot)
     const QString dir = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/discovery_dialog.png")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DiscoveryTest, ChartHelpOnALineOrOnTheChart)
+{
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    TDiscoveryChart* ch = screen->chOdds;
+    QWidget* vp = ch->viewport();
+    // Odds of 4.9 lie above every line of the sample.
+    const QRectF plot = ch->PlotRect();
+    const QPoint empty(int(plot.center().x()), int(plot.top() + 3));
+    events.clear();
+    QTest::mousePress(vp, Qt::RightButton, {}, empty);
+    EXPECT_TRUE(ch->ChartHelpArmed);
+    EXPECT_TRUE(events.empty());
+    QTest::mouseRelease(vp, Qt::RightButton, {}, empty);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].sender, ch);
+    EXPECT_EQ(events[0].keyword, QLatin1String("Odds Discovery Chart"));
+
+    // On the best line: the line is the sender, and the chart's own help stays disarmed.
+    const QPointF p = ch->seBest->at(2);
+    const QPoint at = ch->mapFromScene(ch->chart()->mapToScene(ch->chart()->mapToPosition(p, ch->seBest)));
+    events.clear();
+    QTest::mousePress(vp, Qt::RightButton, {}, at);
+    QTest::mouseRelease(vp, Qt::RightButton, {}, at);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].sender, ch->seBest);
+    EXPECT_EQ(events[0].keyword, QLatin1String("Best Odds Series"));
+}
+
+TEST_F(DiscoveryTest, ShowingAgainOpensTheNewRecordAndKeepsTheMembersChoices)
+{
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    QTest::mouseClick(screen->cbMarketAverage, Qt::LeftButton);   // off: no request
+    EXPECT_FALSE(screen->chOdds->seAverage->isVisible());
+    Gateway().Clear();
+    screen->RecordID = 8;
+    screen->ShowFrame();
+    const std::vector<QJsonObject> opens = Calls(QStringLiteral("Open"));
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(Param(opens[0], "RecordID").toInt(), 8);
+    EXPECT_FALSE(screen->cbMarketAverage->isChecked());
+    EXPECT_FALSE(screen->chOdds->seAverage->isVisible());
+
+    // The dialog's close button closes it through the screen's closing request.
+    Gateway().Clear();
+    int closed = 0;
+    dialog->OnClose = [&](TODDialog*) { ++closed; };
+    QTest::mouseClick(dialog->bnClose->Face(), Qt::LeftButton, {}, dialog->bnClose->Face()->rect().center());
+    EXPECT_EQ(Calls(QStringLiteral("Close")).size(), 1u);
+    EXPECT_EQ(Param(Calls(QStringLiteral("Close"))[0], "MarketAverage").toInt(), 0);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 }  // namespace
