@@ -1,8 +1,7 @@
 // Odds Discovery against the test gateway: the opening request's keys, the chart built from
 // the reply, bookmaker lines and markets driving new requests, the saved settings with their
 // colour texts, failed requests, malformed point lists, the readout and the zoom.
-#include "../core/protocol_wire.h"
-#include "support_gateway.h"
+#include "app_session.h"
 #include "uiDiscovery.h"
 #include "uiODDialog.h"
 #include "uqzPanel.h"
@@ -110,15 +109,13 @@ struct TEvent {
     QString keyword;
 };
 
-class DiscoveryTest : public GatewayTest {
+class DiscoveryTest : public AppSessionTest {
 protected:
     void SetUp() override
     {
-        GatewayTest::SetUp();
-        ResetRun();
+        AppSessionTest::SetUp();
         // The sample logos are JPEG in name only.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg=false"));
-        Gateway().SetSettings({{"ip_info_wait", 0}});
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
         ASSERT_TRUE(master->Open());
         master->MemberName = QStringLiteral("demo");
@@ -140,7 +137,7 @@ protected:
         screen = nullptr;
         dialog.reset();
         master.reset();
-        ResetRun();
+        AppSessionTest::TearDown();
     }
 
     // A dialog as an opener makes it: keys set, then Show, then the window shown.
@@ -199,7 +196,6 @@ protected:
     }
     int ChartSeriesCount() const { return int(screen->chOdds->chart()->series().size()); }
 
-    TWorkerCapture workers;
     std::unique_ptr<TZVKMaster> master;
     std::unique_ptr<TODDialog> dialog;
     TfmeDiscovery* screen = nullptr;
