@@ -72,6 +72,8 @@ TfmeDiscoveryRow::TfmeDiscoveryRow(QWidget* parent) : TVirtualFrame(parent)
     sbAxes = new TStateButton(this);
     sbAxes->setObjectName(QStringLiteral("sbAxes"));
     sbAxes->SetCaption(QStringLiteral("i"));
+    sbAxes->DisplayDefault().SetColor(0xE8DCD0);
+    sbAxes->DisplayDefault().SetBorderStyle(fsFlat);
     sbAxes->setToolTip(QStringLiteral("Bookmaker info"));
     SetHelpKeyword(sbAxes, QStringLiteral("Bookmaker Info"));
     sbAxes->OnMouseUp = [this](QObject*, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
