@@ -10,6 +10,25 @@ CHART = ('LastTime:d FirstTime:d LeftMax:d LeftMin:d Caption:t ChartHeader:t Bes
          'WorstPoints:p Bookmakers:p TopBookmakers:p')
 PALETTE = ''.join(football.colour(k) for k in range(32))
 MARKETS = ['Back 1', 'Back X', 'Back 2', 'Lay 1', 'Lay X', 'Lay 2']
+# The record whose best line carries points a client must leave out: a word, a decimal comma,
+# an empty cell, a NaN and a row short of its value, among three good points.
+MALFORMED_RECORD = 777
+
+
+def malformed_points():
+    day = football.day_number(football.BASE_DAY, 12)
+    return pack_table([['%.4f' % day, '2.10'], ['abc', '2.20'], ['%.4f' % (day + 1), '2,50'],
+                       ['%.4f' % (day + 2), ''], ['%.4f' % (day + 3), 'nan'], ['%.4f' % (day + 4), '2.40'],
+                       ['%.4f' % (day + 5), '2.60']], 2)
+
+
+def span_points(seed, first, last, low, count=15, spread=1.2):
+    """A packed series of [day number, value] points spread evenly over [first, last]."""
+    rows = []
+    for k in range(count):
+        when = first + (last - first) * k / (count - 1)
+        rows.append(['%.4f' % when, '%.2f' % (low + ((seed * 31 + k * 17) % 100) / 100.0 * spread)])
+    return pack_table(rows, 2)
 
 
 def chart(params):
@@ -18,13 +37,17 @@ def chart(params):
         return table.RESULT_NO_SUCH_RECORD
     e = football.event(params['RecordID'] % 100)
     seed = params['RecordID'] + market
-    return {'LastTime': football.day_number(e['date'], 15), 'FirstTime': football.day_number(e['date'], 15) - 7,
+    last = football.day_number(e['date'], 15)
+    first = last - 7
+    return {'LastTime': last, 'FirstTime': first,
             'LeftMax': 5.0, 'LeftMin': 1.0, 'Caption': '%s v %s' % (e['home'][1], e['away'][1]),
             'ChartHeader': '%s, %s' % (MARKETS[market - 1], e['league']),
-            'BestPoints': football.points(seed, low=2.0), 'AveragePoints': football.points(seed + 1, low=1.8),
-            'WorstPoints': football.points(seed + 2, low=1.5), 'Bookmakers': football.bookmaker_rows(seed),
-            'TopBookmakers': pack_table([['%.4f' % (football.day_number(e['date']) - k), b[1]]
-                                         for k, b in enumerate(football.BOOKMAKERS)], 2)}
+            'BestPoints': span_points(seed, first, last, low=2.6), 'AveragePoints': span_points(seed + 1, first, last, low=2.0),
+            'WorstPoints': span_points(seed + 2, first, last, low=1.4), 'Bookmakers': football.bookmaker_rows(seed),
+            # in ascending time, one day apart, the last on the play date
+            'TopBookmakers': pack_table([['%.4f' % (football.day_number(e['date']) - (len(football.BOOKMAKERS) - 1 - k)),
+                                          b[1]] for k, b in enumerate(football.BOOKMAKERS)], 2),
+            **({'BestPoints': malformed_points()} if params['RecordID'] == MALFORMED_RECORD else {})}
 
 
 def open_(ctx, params):
@@ -50,7 +73,8 @@ def series(ctx, params):
     values = chart(params)
     if isinstance(values, int):
         return values
-    return {'SeriesPoints': football.points(params['BookmakerID'] + params['MarketID'], low=1.7)}
+    return {'SeriesPoints': span_points(params['BookmakerID'] + params['MarketID'], values['FirstTime'],
+                                        values['LastTime'], low=1.7, count=11)}
 
 
 METHODS = table.methods(

@@ -1,0 +1,136 @@
+#pragma once
+// The odds chart of Odds Discovery: the market's best, average and worst odds and any
+// bookmaker's own odds as stairs lines over a date-time axis, a zoom by dragging a rectangle
+// (down and right zooms in, up and left undoes it), and the mouse readout's conversions.
+
+#include "uqzDates.h"
+#include "uqzGlobals.h"
+#include "uqzWidgets.h"
+
+#include <QtCharts/QChartView>
+
+#include <functional>
+#include <vector>
+
+class QLineSeries;
+class QDateTimeAxis;
+class QValueAxis;
+class QRubberBand;
+
+// One chart point: a date-time (day number) and a value.
+struct TChartPoint {
+    TDateTime Time = 0;
+    double Value = 0;
+    bool operator==(const TChartPoint&) const = default;
+};
+
+// Decimal text with "." as the separator, whatever the locale; false for anything else
+// (blanks, a comma, trailing letters, infinities).
+bool ParseDecimal(const QByteArray& text, double& value);
+// The rows [date-time, value] of a packed point list. A row whose cells are missing or not
+// numbers is left out; bytes that are no packed table give no points.
+std::vector<TChartPoint> ReadPoints(const QByteArray& packed);
+// The line through the points as stairs: along at the old value to the next time, then up or
+// down to the new value. X is milliseconds since the epoch, as the date-time axis takes it.
+QList<QPointF> StairsPoints(const std::vector<TChartPoint>& points);
+
+// The chart's number and date patterns, and their Qt forms.
+namespace DiscoveryFormat {
+inline constexpr char Odds[] = "0.##";
+inline constexpr char LogOdds[] = "0.###";
+inline constexpr char Automatic[] = "";
+inline constexpr char DayAxis[] = "dd-MM-yyyy";        // "dd-mm-yyyy"
+inline constexpr char ZoomAxis[] = "ddd hhmm";         // "ddd hhnn"
+inline constexpr char Readout[] = "dd-MMM-yyyy hh:mm"; // "dd-mmm-yyyy hh:nn"
+inline constexpr char DateEdit[] = "dd/MM/yyyy";
+}
+// Value in a "0.##"-style pattern: at most as many decimals as there are "#", trailing zeros
+// dropped; the automatic (empty) pattern gives the shortest exact form.
+QString FormatNumber(const QString& pattern, double value);
+
+// Series colours of the market lines.
+inline constexpr TColour MarketLineColour = 0x00D7FE;
+inline constexpr TColour AverageLineColour = 0xC0C0C0;   // silver
+
+class TDiscoveryChart : public QChartView {
+    Q_OBJECT
+public:
+    explicit TDiscoveryChart(QWidget* parent = nullptr);
+    ~TDiscoveryChart() override;
+
+    QLineSeries* seBest;
+    QLineSeries* seAverage;
+    QLineSeries* seWorst;
+    QDateTimeAxis* axisBottom;
+    QValueAxis* axisLeft;
+
+    // Replaces a series' points by the stairs through Points.
+    void SetSeriesPoints(QLineSeries* series, const std::vector<TChartPoint>& points);
+    // A bookmaker's stairs line in Colour, on both axes; the caller owns it and frees it with
+    // FreeSeries.
+    QLineSeries* AddLine(TColour colour, const std::vector<TChartPoint>& points);
+    void FreeSeries(QLineSeries* series);
+    static void SetSeriesColour(QLineSeries* series, TColour colour);
+
+    // The smaller of the two values is the minimum.
+    void SetLeftBounds(double a, double b);
+    void SetBottomBounds(TDateTime a, TDateTime b);
+    double LeftMin() const;
+    double LeftMax() const;
+    TDateTime BottomMin() const;
+    TDateTime BottomMax() const;
+    void SetBottomMin(TDateTime value);
+    void SetBottomMax(TDateTime value);
+
+    // Increment 0: automatic. Formats are the DiscoveryFormat patterns.
+    void SetLeftStyle(double increment, const QString& format);
+    void SetBottomStyle(double incrementDays, const QString& format);
+    double LeftIncrement() const { return leftIncrement_; }
+    QString LeftFormat() const { return leftFormat_; }
+    double BottomIncrement() const { return bottomIncrement_; }
+    QString BottomFormat() const { return bottomFormat_; }
+
+    // Zooms into the rectangle (widget coordinates), or back to the bounds held before.
+    void ZoomTo(const QRectF& rect);
+    void UndoZoom();
+    bool Zoomed() const { return zoomed_; }
+    // New bounds replace the zoom: an undo then keeps them.
+    void ForgetZoom() { zoomed_ = false; }
+
+    // The plot rectangle in widget coordinates, and a point there as (time, value).
+    QRectF PlotRect() const;
+    bool PointToValues(const QPoint& pos, TDateTime& time, double& value) const;
+
+    // Notifications: after a zoom and an undo; mouse moves (widget coordinates) and leaving;
+    // help on a market series (the series as sender) or on the chart elsewhere.
+    std::function<void()> OnZoom, OnUndoZoom, OnMouseLeave, OnFirstDraw;
+    std::function<void(const QPoint& Pos)> OnMouseMove;
+    std::function<void(QObject* Sender)> OnHelp;
+
+    bool ChartHelpArmed = false;
+    bool ChartDrawn = false;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ApplyBottomTicks();
+    QLineSeries* NewStairs(TColour colour, qreal width, Qt::PenStyle style);
+    QLineSeries* SeriesAt(const QPoint& pos) const;
+
+    double leftIncrement_ = 0;
+    QString leftFormat_ = QString::fromLatin1(DiscoveryFormat::Odds);
+    double bottomIncrement_ = 1;
+    QString bottomFormat_ = QString::fromLatin1(DiscoveryFormat::DayAxis);
+    bool zoomed_ = false;
+    double preZoomLeft_[2] = {0, 0};
+    TDateTime preZoomBottom_[2] = {0, 0};
+    QPoint dragStart_;
+    bool dragging_ = false;
+    QRubberBand* band_ = nullptr;
+};

@@ -1,0 +1,646 @@
+// Odds Discovery against the test gateway: the opening request's keys, the chart built from
+// the reply, bookmaker lines and markets driving new requests, the saved settings with their
+// colour texts, failed requests, malformed point lists, the readout and the zoom.
+#include "app_session.h"
+#include "uiDiscovery.h"
+#include "uiODDialog.h"
+#include "uqzPanel.h"
+#include "uqzStateButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QTest>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QByteArray Table(const TStringMultiArray& rows)
+{
+    return PackedTable(rows);
+}
+
+// A state button takes the mouse on its face.
+void Click(TStateButton* button, Qt::MouseButton which = Qt::LeftButton)
+{
+    QTest::mouseClick(button->Face(), which, {}, button->Face()->rect().center());
+}
+
+// ---- pure chart logic ----
+
+TEST(DiscoveryPoints, MalformedRowsAreLeftOutAndTheRestKept)
+{
+    const QByteArray packed = Table({{"46235.5000", "2.10"},
+                                     {"abc", "2.20"},
+                                     {"46236.5", "2,50"},
+                                     {"46237.5", ""},
+                                     {"46238.5", "nan"},
+                                     {"46239.5", "inf"},
+                                     {"46240.5", "2.4x"},
+                                     {"46241.5", " 2.60 "},
+                                     {"46242.25", "1e1"}});
+    const std::vector<TChartPoint> points = ReadPoints(packed);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0], (TChartPoint{46235.5, 2.10}));
+    EXPECT_EQ(points[1], (TChartPoint{46241.5, 2.60}));
+    EXPECT_EQ(points[2], (TChartPoint{46242.25, 10}));
+
+    // A row short of its value, bytes that are no table, and no bytes at all.
+    EXPECT_TRUE(ReadPoints(Table({{"46235.5"}})).empty());
+    EXPECT_TRUE(ReadPoints(QByteArrayLiteral("46235.5;2.1")).empty());
+    EXPECT_TRUE(ReadPoints(QByteArray()).empty());
+}
+
+TEST(DiscoveryPoints, StairsDoubleEveryPointButTheFirst)
+{
+    const std::vector<TChartPoint> points{{46235.5, 2.0}, {46236.0, 3.0}, {46237.25, 1.5}};
+    const QList<QPointF> stairs = StairsPoints(points);
+    ASSERT_EQ(stairs.size(), 5);
+    const qreal t0 = qreal(DateTimeOf(46235.5).toMSecsSinceEpoch());
+    const qreal t1 = qreal(DateTimeOf(46236.0).toMSecsSinceEpoch());
+    const qreal t2 = qreal(DateTimeOf(46237.25).toMSecsSinceEpoch());
+    const QList<QPointF> expected{{t0, 2.0}, {t1, 2.0}, {t1, 3.0}, {t2, 3.0}, {t2, 1.5}};
+    EXPECT_EQ(stairs, expected);
+    EXPECT_TRUE(StairsPoints({}).isEmpty());
+    EXPECT_EQ(StairsPoints({{46235.5, 2.0}}).size(), 1);
+}
+
+TEST(DiscoveryFormats, NumbersAndColourTexts)
+{
+    struct {
+        const char* pattern;
+        double value;
+        const char* text;
+    } numbers[] = {{"0.##", 2.5, "2.5"}, {"0.##", 2.0, "2"}, {"0.##", 2.456, "2.46"}, {"0.###", 0.12345, "0.123"},
+                   {"0.##", -0.001, "0"}, {"", 2.25, "2.25"}};
+    for (const auto& c : numbers)
+        EXPECT_EQ(FormatNumber(QLatin1String(c.pattern), c.value), QLatin1String(c.text)) << c.pattern << " " << c.value;
+
+    struct {
+        TColour colour;
+        const char* text;
+    } colours[] = {{0x000080, "clMaroon"}, {0xC0DCC0, "clMoneyGreen"}, {0xF0CAA6, "clSkyBlue"},
+                   {0x0060FF, "$000060FF"}, {0x238169, "$00238169"}, {0x000000, "clBlack"}};
+    for (const auto& c : colours) {
+        EXPECT_EQ(ColourToText(c.colour), QLatin1String(c.text));
+        EXPECT_EQ(ColourFromText(ColourToText(c.colour)), c.colour);
+    }
+}
+
+// ---- the screen over a real session ----
+
+struct TEvent {
+    QObject* sender;
+    int code;
+    QString keyword;
+};
+
+class DiscoveryTest : public AppSessionTest {
+protected:
+    void SetUp() override
+    {
+        AppSessionTest::SetUp();
+        // The sample logos are JPEG in name only.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg=false"));
+        master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
+        ASSERT_TRUE(master->Open());
+        master->MemberName = QStringLiteral("demo");
+        master->Password = QStringLiteral("demo");
+        RunRequest([&] { master->Login(); });
+        ASSERT_EQ(master->Result, 0);
+        Gateway().Clear();
+        TfmeDiscovery::UrlOpener = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        TfmeDiscovery::ColourChooser = [this](QWidget*, TColour& colour) {
+            colour = chosenColour;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        screen = nullptr;
+        dialog.reset();
+        master.reset();
+        AppSessionTest::TearDown();
+    }
+
+    // A dialog as an opener makes it: keys set, then Show, then the window shown.
+    void Open(qint32 kind, qint32 record, qint32 market)
+    {
+        dialog = std::make_unique<TODDialog>(nullptr);
+        screen = new TfmeDiscovery(dialog.get(), dialog.get(), alClient, master.get(),
+                                   [this](QObject* s, int c) { events.push_back({s, c, HelpKeyword(s)}); });
+        dialog->DiscoveryScreen = screen;
+        dialog->lblTeams->setText(QStringLiteral("Home vs Away"));
+        screen->RecordKind = kind;
+        screen->RecordID = record;
+        screen->Market = market;
+        screen->ShowFrame();
+        dialog->show();
+        QCoreApplication::processEvents();
+    }
+
+    // The table-driven calls of screen 14 since the last clear, and their parameters by name.
+    std::vector<QJsonObject> Calls(const QString& name = QString())
+    {
+        std::vector<QJsonObject> out;
+        for (const QJsonValue& v : Gateway().Control("GET", "calls").toObject().value("calls").toArray()) {
+            const QJsonObject o = v.toObject();
+            if (o.value("screen").toInt() == TDiscovery::ScreenID && (name.isEmpty() || o.value("name").toString() == name))
+                out.push_back(o);
+        }
+        return out;
+    }
+    static QJsonValue Param(const QJsonObject& call, const QString& name)
+    {
+        for (const QJsonValue& p : call.value("params").toArray())
+            if (p.toArray().at(0).toString() == name)
+                return p.toArray().at(2);
+        return QJsonValue();
+    }
+    QString LastMessage() const
+    {
+        for (auto it = events.rbegin(); it != events.rend(); ++it)
+            if (it->code == TOwnerCode::StatusMessage)
+                return it->keyword;
+        return QString();
+    }
+    TfmeDiscoveryRow* FrameOf(int row)
+    {
+        TfmeDiscoveryRow* found = nullptr;
+        screen->vcOdds->IterateFrames(
+            [&](TVirtualFrame* f, void*, bool& stop) {
+                if (f->InUse && screen->vcOdds->IndexOfFrame(f) == row) {
+                    found = static_cast<TfmeDiscoveryRow*>(f);
+                    stop = true;
+                }
+            },
+            nullptr);
+        return found;
+    }
+    int ChartSeriesCount() const { return int(screen->chOdds->chart()->series().size()); }
+
+    std::unique_ptr<TZVKMaster> master;
+    std::unique_ptr<TODDialog> dialog;
+    TfmeDiscovery* screen = nullptr;
+    std::vector<TEvent> events;
+    QList<QUrl> opened;
+    TColour chosenColour = 0x123456;
+};
+
+TEST_F(DiscoveryTest, TheOpeningRequestCarriesTheKeysAndTheReplyBuildsTheChart)
+{
+    Open(DiscoveryRecordKind::Shortlist, 12, DiscoveryMarket::BackX);
+
+    const std::vector<QJsonObject> opens = Calls(QStringLiteral("Open"));
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(Param(opens[0], "Kind").toInt(), 3);
+    EXPECT_EQ(Param(opens[0], "RecordID").toInt(), 12);
+    EXPECT_EQ(Param(opens[0], "MarketID").toInt(), 2);
+
+    const TDiscovery& d = screen->Discovery();
+    TDiscoveryChart* ch = screen->chOdds;
+    // Eight points each, as stairs.
+    EXPECT_EQ(ch->seBest->count(), 29);
+    EXPECT_EQ(ch->seAverage->count(), 29);
+    EXPECT_EQ(ch->seWorst->count(), 29);
+    const QList<QPointF> best = ch->seBest->points();
+    for (int i = 1; i + 1 < best.size(); i += 2) {
+        EXPECT_EQ(best[i].y(), best[i - 1].y());
+        EXPECT_EQ(best[i].x(), best[i + 1].x());
+    }
+    // The axes: the reply's bounds, eight steps, "0.##"; the date axis the smaller date first.
+    EXPECT_DOUBLE_EQ(ch->LeftMin(), 1.0);
+    EXPECT_DOUBLE_EQ(ch->LeftMax(), 5.0);
+    EXPECT_DOUBLE_EQ(ch->LeftIncrement(), 0.5);
+    EXPECT_EQ(ch->LeftFormat(), QLatin1String("0.##"));
+    EXPECT_EQ(ch->axisLeft->tickInterval(), 0.5);
+    EXPECT_NEAR(ch->BottomMin(), d.FirstTime, 1e-6);
+    EXPECT_NEAR(ch->BottomMax(), d.LastTime, 1e-6);
+    EXPECT_LT(d.FirstTime, d.LastTime);
+    EXPECT_EQ(screen->edOddsHigh->text(), QLatin1String("5"));
+    EXPECT_EQ(screen->edOddsLow->text(), QLatin1String("1"));
+    EXPECT_EQ(screen->dtDateLow->text().trimmed(), QString());
+
+    // The gateway's saved settings: dates on, logos on, worst off, 720 x 480.
+    EXPECT_TRUE(screen->cbLabels->isChecked());
+    EXPECT_TRUE(ch->axisBottom->isVisible());
+    EXPECT_FALSE(screen->cbMarketWorst->isChecked());
+    EXPECT_FALSE(ch->seWorst->isVisible());
+    EXPECT_TRUE(ch->seBest->isVisible());
+    EXPECT_EQ(dialog->size(), QSize(720, 480));
+    EXPECT_TRUE(screen->SettingsApplied);
+
+    // From the Shortlist only the three back markets are offered.
+    for (int k = 0; k < DiscoveryMarket::Count; ++k)
+        EXPECT_EQ(screen->sbMarkets[size_t(k)]->isVisibleTo(screen), k < 3) << k;
+
+    EXPECT_FALSE(screen->pnlCaption->text().isEmpty());
+    EXPECT_TRUE(screen->lblChartHeader2->text().startsWith(QLatin1String("Back X")));
+    ASSERT_EQ(screen->RowCount(), 4);
+    EXPECT_EQ(screen->RowAt(0)->BookmakerID, 201);
+    EXPECT_EQ(screen->RowAt(0)->Name, QLatin1String("BetHarbour"));
+    EXPECT_EQ(screen->RowAt(3)->ColourIndex, 3);
+    EXPECT_EQ(screen->TopBooks.Count(), 4);
+
+    // Logos were on: one request for all four missing ones, then none.
+    const std::vector<QJsonObject> logos = Calls(QStringLiteral("GetBookmakerLogos"));
+    ASSERT_EQ(logos.size(), 1u);
+    TStringMultiArray ids;
+    TSplice::Unpack(QByteArray::fromHex(Param(logos[0], "MissingLogos").toString().toLatin1()), ids);
+    EXPECT_EQ(ids, (TStringMultiArray{{"201"}, {"202"}, {"203"}, {"204"}}));
+    EXPECT_FALSE(screen->RowAt(2)->Picture.isEmpty());
+}
+
+TEST_F(DiscoveryTest, OnlyTheMissingLogosAreAskedFor)
+{
+    master->AddLookup("Book201", "\xff\xd8 cached", QString());
+    master->AddLookup("Book203", "\xff\xd8 cached", QString());
+    master->AddLookup("Book204", "-", QString());
+    Open(DiscoveryRecordKind::Search, 5, DiscoveryMarket::Back1);
+    const std::vector<QJsonObject> logos = Calls(QStringLiteral("GetBookmakerLogos"));
+    ASSERT_EQ(logos.size(), 1u);
+    TStringMultiArray ids;
+    TSplice::Unpack(QByteArray::fromHex(Param(logos[0], "MissingLogos").toString().toLatin1()), ids);
+    EXPECT_EQ(ids, (TStringMultiArray{{"202"}, {"204"}}));
+    // From Search all six markets are offered.
+    for (TStateButton* b : screen->sbMarkets)
+        EXPECT_TRUE(b->isVisibleTo(screen));
+}
+
+TEST_F(DiscoveryTest, BookmakerLinesAndMarketsDriveNewRequests)
+{
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    Gateway().Clear();
+    TfmeDiscoveryRow* frame = FrameOf(1);
+    ASSERT_NE(frame, nullptr);
+
+    // Ticking a bookmaker fetches its own line, in its palette colour.
+    QTest::mouseClick(frame->cbShowing, Qt::LeftButton);
+    std::vector<QJsonObject> series = Calls(QStringLiteral("GetBookmakerSeries"));
+    ASSERT_EQ(series.size(), 1u);
+    EXPECT_EQ(Param(series[0], "BookmakerID").toInt(), 202);
+    EXPECT_EQ(Param(series[0], "RecordID").toInt(), 7);
+    EXPECT_EQ(Param(series[0], "MarketID").toInt(), 1);
+    TBookmakerRow* row = screen->RowAt(1);
+    ASSERT_TRUE(row->Showing && row->Series);
+    EXPECT_EQ(row->Series->count(), 21);
+    EXPECT_EQ(FromQColor(row->Series->pen().color()), TfmeDiscovery::DefaultPalette[1]);
+    EXPECT_EQ(ChartSeriesCount(), 4);
+
+    // Unticking frees it without a request.
+    Gateway().Clear();
+    QTest::mouseClick(frame->cbShowing, Qt::LeftButton);
+    EXPECT_FALSE(row->Showing);
+    EXPECT_FALSE(row->Series);
+    EXPECT_EQ(ChartSeriesCount(), 3);
+    EXPECT_TRUE(Calls().empty());
+
+    // Another market: a new chart; every bookmaker line goes.
+    QTest::mouseClick(FrameOf(0)->cbShowing, Qt::LeftButton);
+    EXPECT_EQ(ChartSeriesCount(), 4);
+    Gateway().Clear();
+    Click(screen->sbMarkets[4]);
+    std::vector<QJsonObject> loads = Calls(QStringLiteral("GetDiscovery"));
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(Param(loads[0], "MarketID").toInt(), 5);
+    EXPECT_EQ(Param(loads[0], "MarketBest").toInt(), 1);
+    EXPECT_EQ(Param(loads[0], "MarketWorst").toInt(), 0);
+    EXPECT_EQ(screen->Market, DiscoveryMarket::LayX);
+    EXPECT_EQ(ChartSeriesCount(), 3);
+    EXPECT_TRUE(screen->lblChartHeader2->text().startsWith(QLatin1String("Lay X")));
+    EXPECT_FALSE(screen->RowAt(0)->Showing);
+
+    // Log odds: a reload with the flag, "Prob:" and three decimals.
+    Gateway().Clear();
+    QTest::mouseClick(screen->cbLogOdds, Qt::LeftButton);
+    loads = Calls(QStringLiteral("GetDiscovery"));
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(Param(loads[0], "LogOdds").toInt(), 1);
+    EXPECT_EQ(screen->capOdds->text(), QLatin1String("Prob:"));
+    EXPECT_EQ(screen->chOdds->LeftFormat(), QLatin1String("0.###"));
+
+    // A market line off hides it without a request; on again reloads.
+    Gateway().Clear();
+    QTest::mouseClick(screen->cbMarketBest, Qt::LeftButton);
+    EXPECT_FALSE(screen->chOdds->seBest->isVisible());
+    EXPECT_TRUE(Calls().empty());
+    QTest::mouseClick(screen->cbMarketBest, Qt::LeftButton);
+    EXPECT_TRUE(screen->chOdds->seBest->isVisible());
+    EXPECT_EQ(Calls(QStringLiteral("GetDiscovery")).size(), 1u);
+}
+
+TEST_F(DiscoveryTest, ThePaletteTravelsAsColourTextsAndComesBack)
+{
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    TfmeDiscoveryRow* frame = FrameOf(1);
+    ASSERT_NE(frame, nullptr);
+    QTest::mouseClick(frame->cbShowing, Qt::LeftButton);
+    QTest::mouseClick(frame->pnlColour, Qt::LeftButton);
+    EXPECT_EQ(screen->Palette[1], 0x123456u);
+    EXPECT_EQ(ControlColour(frame->pnlColour), 0x123456u);
+    EXPECT_EQ(FromQColor(screen->RowAt(1)->Series->pen().color()), 0x123456u);
+
+    Gateway().Clear();
+    dialog->resize(650, 400);
+    dialog->close();
+    const std::vector<QJsonObject> closes = Calls(QStringLiteral("Close"));
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(Param(closes[0], "WindowWidth").toInt(), 650);
+    EXPECT_EQ(Param(closes[0], "WindowHeight").toInt(), 400);
+    EXPECT_EQ(Param(closes[0], "ShowLogos").toInt(), 1);
+    TStringMultiArray palette;
+    TSplice::Unpack(Param(closes[0], "Palette").toString().toUtf8(), palette);
+    ASSERT_EQ(palette.size(), 32);
+    EXPECT_EQ(palette[0], TStringArray{"clMaroon"});
+    EXPECT_EQ(palette[1], TStringArray{"$00123456"});
+    EXPECT_EQ(palette[13], TStringArray{"clSilver"});
+    EXPECT_EQ(palette[16], TStringArray{"$000060FF"});
+    EXPECT_EQ(palette[31], TStringArray{"$00238169"});
+
+    // The next dialog gets the palette and size back; maximised, it saves no size.
+    Open(DiscoveryRecordKind::Search, 8, DiscoveryMarket::Back1);
+    EXPECT_EQ(screen->Palette[1], 0x123456u);
+    EXPECT_EQ(screen->Palette[0], 0x000080u);
+    EXPECT_EQ(dialog->size(), QSize(650, 400));
+    dialog->Maximize();
+    Gateway().Clear();
+    dialog->close();
+    const std::vector<QJsonObject> again = Calls(QStringLiteral("Close"));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(Param(again[0], "WindowWidth").toInt(), 0);
+    EXPECT_EQ(Param(again[0], "WindowHeight").toInt(), 0);
+}
+
+TEST_F(DiscoveryTest, FailedRequestsShowTheServersTextAndKeepTheChart)
+{
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    const QList<QPointF> before = screen->chOdds->seBest->points();
+
+    // A refresh that fails: the text, a silent end, the chart as it was.
+    events.clear();
+    Gateway().Next({{"result", 40}});
+    Click(screen->bnRefresh);
+    EXPECT_FALSE(LastMessage().isEmpty());
+    EXPECT_EQ(screen->chOdds->seBest->points(), before);
+    EXPECT_EQ(screen->RowCount(), 4);
+
+    // A market change that fails: explicitly through LoadDiscovery, the silent abort.
+    events.clear();
+    Gateway().Next({{"result", 40}});
+    EXPECT_THROW(screen->SelectMarket(DiscoveryMarket::Back2), EAbort);
+    EXPECT_FALSE(LastMessage().isEmpty());
+    EXPECT_EQ(screen->chOdds->seBest->points(), before);
+
+    // A bookmaker line that fails: the text, no line, no abort.
+    events.clear();
+    Gateway().Next({{"result", 40}});
+    QTest::mouseClick(FrameOf(0)->cbShowing, Qt::LeftButton);
+    EXPECT_FALSE(LastMessage().isEmpty());
+    EXPECT_FALSE(screen->RowAt(0)->Series);
+    EXPECT_EQ(ChartSeriesCount(), 3);
+
+    // An opening request that fails: the text, then the silent abort to the opener.
+    events.clear();
+    Gateway().Next({{"result", 40}});
+    screen->RecordID = 9;
+    EXPECT_THROW(screen->ShowFrame(), EAbort);
+    EXPECT_FALSE(LastMessage().isEmpty());
+    EXPECT_EQ(screen->chOdds->seBest->points(), before);
+}
+
+TEST_F(DiscoveryTest, MalformedPointsAreLeftOutOfTheLine)
+{
+    Open(DiscoveryRecordKind::Search, 777, DiscoveryMarket::Back1);
+    // Three good points of seven.
+    EXPECT_EQ(screen->chOdds->seBest->count(), 5);
+    EXPECT_EQ(screen->chOdds->seAverage->count(), 29);
+}
+
+TEST_F(DiscoveryTest, ReadoutShowsTheLatestTopBookNotAfterTheTime)
+{
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    TDiscovery& d = screen->Discovery();
+    const TDateTime day = EncodeDate(2026, 8, 1);
+    d.TopBookmakers = Table({{QByteArray::number(day + 10.0 / 24, 'f', 6), "A"},
+                             {QByteArray::number(day + 12.0 / 24, 'f', 6), "B"}});
+    screen->RebuildAll();
+    ASSERT_EQ(screen->TopBooks.Count(), 2);
+    screen->lblTopBook->setText(QStringLiteral("before"));
+    screen->ShowReadout(day + 9.0 / 24, 2.0);
+    EXPECT_EQ(screen->lblTopBook->text(), QLatin1String("before"));
+    screen->ShowReadout(day + 13.0 / 24, 2.0);
+    EXPECT_EQ(screen->lblTopBook->text(), QLatin1String("B"));
+    screen->ShowReadout(day + (11.0 + 59.0 / 60) / 24, 2.456);
+    EXPECT_EQ(screen->lblTopBook->text(), QLatin1String("A"));
+    EXPECT_EQ(screen->lblOdds->text(), QLatin1String("2.46"));
+    EXPECT_EQ(screen->lblDate->text(), QLatin1String("01-Aug-2026 11:59"));
+    screen->ShowReadout(day + 12.0 / 24, 2.0);
+    EXPECT_EQ(screen->lblTopBook->text(), QLatin1String("B"));
+
+    // The future reads as now.
+    screen->ShowReadout(ToDateTime(QDateTime::currentDateTime()) + 30, 2.0);
+    EXPECT_EQ(screen->lblDate->text(),
+              QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("dd-MMM-yyyy hh:mm")));
+
+    // The mouse over the plot hides the axis controls and fills the readout.
+    screen->lblDate->clear();
+    const QPoint centre = screen->chOdds->PlotRect().center().toPoint();
+    QTest::mouseMove(screen->chOdds->viewport(), centre);
+    QMouseEvent move(QEvent::MouseMove, QPointF(centre), screen->chOdds->mapToGlobal(QPointF(centre)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(screen->chOdds->viewport(), &move);
+    EXPECT_FALSE(screen->pnlAxes->isVisible());
+    EXPECT_FALSE(screen->lblDate->text().isEmpty());
+    EXPECT_NE(screen->lblOdds->text(), QString());
+}
+
+TEST_F(DiscoveryTest, ZoomApplyAndReset)
+{
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    TDiscoveryChart* ch = screen->chOdds;
+    const TDateTime low = ch->BottomMin(), high = ch->BottomMax();
+    const QRectF plot = ch->PlotRect();
+
+    ch->ZoomTo(QRectF(plot.center(), plot.bottomRight() - QPointF(5, 5)));
+    EXPECT_TRUE(ch->Zoomed());
+    EXPECT_EQ(ch->LeftFormat(), QString());
+    EXPECT_DOUBLE_EQ(ch->LeftIncrement(), 0);
+    EXPECT_EQ(ch->BottomFormat(), QLatin1String("ddd hhmm"));
+    EXPECT_NEAR(ch->BottomIncrement(), 1.0 / 24, 1e-12);
+    EXPECT_GT(ch->BottomMin(), low);
+
+    // Apply with only a low date: the zoom goes, the maximum stays unzoomed.
+    screen->edOddsLow->setValue(1.5);
+    screen->edOddsHigh->setValue(4.5);
+    screen->dtDateLow->setDate(DateOf(low).addDays(2));
+    Click(screen->sbApply);
+    EXPECT_FALSE(ch->Zoomed());
+    EXPECT_EQ(ch->BottomFormat(), QLatin1String("dd-MM-yyyy"));
+    EXPECT_EQ(ch->LeftFormat(), QLatin1String("0.##"));
+    EXPECT_DOUBLE_EQ(ch->LeftMin(), 1.5);
+    EXPECT_DOUBLE_EQ(ch->LeftMax(), 4.5);
+    EXPECT_NEAR(ch->BottomMin(), ToDateTime(DateOf(low).addDays(2)), 1e-6);
+    EXPECT_NEAR(ch->BottomMax(), high, 1e-6);
+
+    // Reset: the reply's bounds and blank dates.
+    Click(screen->sbReset);
+    EXPECT_DOUBLE_EQ(ch->LeftMin(), 1.0);
+    EXPECT_DOUBLE_EQ(ch->LeftMax(), 5.0);
+    EXPECT_NEAR(ch->BottomMin(), low, 1e-6);
+    QDate date;
+    EXPECT_FALSE(TfmeDiscovery::DateOfEdit(screen->dtDateLow, date));
+
+    // Dragging with the mouse: down-right zooms, up-left undoes.
+    QWidget* vp = ch->viewport();
+    const QPoint a = plot.center().toPoint(), b = (plot.center() + QPointF(40, 30)).toPoint();
+    QTest::mousePress(vp, Qt::LeftButton, {}, a);
+    QTest::mouseMove(vp, b);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, b);
+    EXPECT_TRUE(ch->Zoomed());
+    QTest::mousePress(vp, Qt::LeftButton, {}, b);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, a);
+    EXPECT_FALSE(ch->Zoomed());
+    EXPECT_DOUBLE_EQ(ch->LeftMin(), 1.0);
+}
+
+TEST_F(DiscoveryTest, RowsLinksHelpAndScrollButtons)
+{
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    TfmeDiscoveryRow* frame = FrameOf(0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->lblBookmaker->text(), QLatin1String("BetHarbour"));
+    EXPECT_EQ(ControlColour(frame->pnlColour), TfmeDiscovery::DefaultPalette[0]);
+
+    // The logo opens the site, the info button the info page; both switch to the mini-bar.
+    events.clear();
+    QTest::mouseClick(frame->imgBookmaker, Qt::LeftButton);
+    Click(frame->sbAxes);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://betharbour.example/")));
+    EXPECT_EQ(opened[1], QUrl(QStringLiteral("http://betharbour.example/info")));
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const TEvent& e) { return e.code == TOwnerCode::MiniMode; }), 2);
+    // Anything but http and https stays closed.
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x.example/", "http://"})
+        screen->OpenOutside(QLatin1String(url));
+    EXPECT_EQ(opened.size(), 2);
+
+    // Right button: help on the control's keyword, with the row frame as sender.
+    events.clear();
+    QTest::mouseClick(frame->lblOdds, Qt::RightButton);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().code, TOwnerCode::Help);
+    EXPECT_EQ(events.back().sender, frame);
+    EXPECT_EQ(events.back().keyword, QLatin1String("Provider Odds"));
+    events.clear();
+    QTest::mouseClick(screen->cbLogOdds, Qt::RightButton);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().sender, screen->cbLogOdds);
+    events.clear();
+    QTest::mouseClick(screen->edOddsLow->findChild<QLineEdit*>(), Qt::RightButton);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().sender, screen->edOddsLow);
+    EXPECT_EQ(events.back().keyword, QLatin1String("Bound Y Axis"));
+
+    // Four rows fit; forty do not, and row 33 takes the first colour again.
+    EXPECT_FALSE(screen->bnBookNext->isVisibleTo(screen));
+    TStringMultiArray rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({QByteArray::number(300 + i), "Book " + QByteArray::number(i), "", "", "2.00"});
+    screen->cbLogos->blockSignals(true);
+    screen->cbLogos->setChecked(false);
+    screen->cbLogos->blockSignals(false);
+    screen->Discovery().Bookmakers = Table(rows);
+    screen->RebuildAll();
+    EXPECT_EQ(screen->RowCount(), 40);
+    EXPECT_EQ(screen->RowAt(32)->ColourIndex, 0);
+    EXPECT_TRUE(screen->bnBookNext->isVisibleTo(screen));
+    EXPECT_TRUE(screen->bnBookPrior->isVisibleTo(screen));
+}
+
+TEST_F(DiscoveryTest, Screenshot)
+{
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    QTest::mouseClick(FrameOf(0)->cbShowing, Qt::LeftButton);
+    QTest::mouseClick(FrameOf(2)->cbShowing, Qt::LeftButton);
+    dialog->resize(760, 460);
+    QCoreApplication::processEvents();
+    const QString dir = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/discovery_dialog.png")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DiscoveryTest, ChartHelpOnALineOrOnTheChart)
+{
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    TDiscoveryChart* ch = screen->chOdds;
+    QWidget* vp = ch->viewport();
+    // Odds of 4.9 lie above every line of the sample.
+    const QRectF plot = ch->PlotRect();
+    const QPoint empty(int(plot.center().x()), int(plot.top() + 3));
+    events.clear();
+    QTest::mousePress(vp, Qt::RightButton, {}, empty);
+    EXPECT_TRUE(ch->ChartHelpArmed);
+    EXPECT_TRUE(events.empty());
+    QTest::mouseRelease(vp, Qt::RightButton, {}, empty);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].sender, ch);
+    EXPECT_EQ(events[0].keyword, QLatin1String("Odds Discovery Chart"));
+
+    // On the best line: the line is the sender, and the chart's own help stays disarmed.
+    const QPointF p = ch->seBest->at(2);
+    const QPoint at = ch->mapFromScene(ch->chart()->mapToScene(ch->chart()->mapToPosition(p, ch->seBest)));
+    events.clear();
+    QTest::mousePress(vp, Qt::RightButton, {}, at);
+    QTest::mouseRelease(vp, Qt::RightButton, {}, at);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].sender, ch->seBest);
+    EXPECT_EQ(events[0].keyword, QLatin1String("Best Odds Series"));
+}
+
+TEST_F(DiscoveryTest, ShowingAgainOpensTheNewRecordAndKeepsTheMembersChoices)
+{
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    QTest::mouseClick(screen->cbMarketAverage, Qt::LeftButton);   // off: no request
+    EXPECT_FALSE(screen->chOdds->seAverage->isVisible());
+    Gateway().Clear();
+    screen->RecordID = 8;
+    screen->ShowFrame();
+    const std::vector<QJsonObject> opens = Calls(QStringLiteral("Open"));
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(Param(opens[0], "RecordID").toInt(), 8);
+    EXPECT_FALSE(screen->cbMarketAverage->isChecked());
+    EXPECT_FALSE(screen->chOdds->seAverage->isVisible());
+
+    // The dialog's close button closes it through the screen's closing request.
+    Gateway().Clear();
+    int closed = 0;
+    dialog->OnClose = [&](TODDialog*) { ++closed; };
+    QTest::mouseClick(dialog->bnClose->Face(), Qt::LeftButton, {}, dialog->bnClose->Face()->rect().center());
+    EXPECT_EQ(Calls(QStringLiteral("Close")).size(), 1u);
+    EXPECT_EQ(Param(Calls(QStringLiteral("Close"))[0], "MarketAverage").toInt(), 0);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+}  // namespace
