@@ -444,7 +444,7 @@ void TfmeDiscovery::ApplySavedSettings()
     if (!d.Palette.isEmpty()) {
         TStringMultiArray rows;
         try {
-            TSplice::Unpack(d.Palette.toUtf8(), rows);
+            TSplice::Unpack(d.Palette, rows);
         } catch (const Exception&) {
             rows.clear();   // not a table: the palette stays as it is
         }
@@ -487,7 +487,7 @@ void TfmeDiscovery::SaveSettings()
     TSplice::WriteHeader(packed, PaletteSize, 1);
     // The field is text on the wire; the table's bytes are all below 128 (short colour texts),
     // so they pass through UTF-8 unchanged.
-    d.Palette = QString::fromUtf8(packed);
+    d.Palette = packed;
 }
 
 // ---- requests ----

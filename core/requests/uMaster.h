@@ -380,7 +380,7 @@ public:
     quint8 MarketWorst = 0;
     qint32 WindowHeight = 0;  // 0 when maximised
     qint32 WindowWidth = 0;
-    QString Palette;  // the 32 series colours
+    QByteArray Palette;  // packed 32 x 1: the series colours
     quint8 MarketMask = 0;  // bit k - 1: market button k shown
     double LastTime = 0;
     double FirstTime = 0;

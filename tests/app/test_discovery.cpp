@@ -366,7 +366,7 @@ TEST_F(DiscoveryTest, ThePaletteTravelsAsColourTextsAndComesBack)
     EXPECT_EQ(Param(closes[0], "WindowHeight").toInt(), 400);
     EXPECT_EQ(Param(closes[0], "ShowLogos").toInt(), 1);
     TStringMultiArray palette;
-    TSplice::Unpack(Param(closes[0], "Palette").toString().toUtf8(), palette);
+    TSplice::Unpack(QByteArray::fromHex(Param(closes[0], "Palette").toString().toLatin1()), palette);
     ASSERT_EQ(palette.size(), 32);
     EXPECT_EQ(palette[0], TStringArray{"clMaroon"});
     EXPECT_EQ(palette[1], TStringArray{"$00123456"});

@@ -8,7 +8,8 @@ SETTINGS = ('ShowLabels:b LogOdds:b ShowLogos:b MarketAverage:b MarketBest:b Mar
             'WindowWidth:i')
 CHART = ('LastTime:d FirstTime:d LeftMax:d LeftMin:d Caption:t ChartHeader:t BestPoints:p AveragePoints:p '
          'WorstPoints:p Bookmakers:p TopBookmakers:p')
-PALETTE = ''.join(football.colour(k) for k in range(32))
+# No palette saved yet: the client keeps its own until the member changes a colour.
+PALETTE = b''
 MARKETS = ['Back 1', 'Back X', 'Back 2', 'Lay 1', 'Lay X', 'Lay 2']
 # The record whose best line carries points a client must leave out: a word, a decimal comma,
 # an empty cell, a NaN and a row short of its value, among three good points.
@@ -79,9 +80,9 @@ def series(ctx, params):
 
 METHODS = table.methods(
     SCREEN_ID,
-    (1, 'Close', SETTINGS + ' Palette:t', '', lambda ctx, p: table.save_settings(ctx, SCREEN_ID, p),
+    (1, 'Close', SETTINGS + ' Palette:p', '', lambda ctx, p: table.save_settings(ctx, SCREEN_ID, p),
      {'closing': True}),
-    (2, 'Open', 'Kind:i RecordID:i MarketID:i', SETTINGS + ' MarketMask:b ' + CHART + ' Palette:t', open_),
+    (2, 'Open', 'Kind:i RecordID:i MarketID:i', SETTINGS + ' MarketMask:b ' + CHART + ' Palette:p', open_),
     (3, 'GetDiscovery', 'Kind:i RecordID:i MarketID:i MarketAverage:b MarketBest:b MarketWorst:b LogOdds:b',
      CHART, lambda ctx, p: chart(p)),
     (4, 'GetBookmakerLogos', 'MissingLogos:p', 'Logos:p', logos),
