@@ -1,0 +1,141 @@
+// The help panel on the real QtWebEngine, offscreen, with pages from a local folder.
+#include "support_wait.h"
+#include "uqzBase.h"
+#include "uqzForm.h"
+#include "uqzOLEControl.h"
+#include "uqzStateButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <chrono>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class TClient : public TfmeBase {
+public:
+    explicit TClient(QWidget* parent) : TfmeBase(parent, parent, alClient) {}
+    void HandleEvent(QObject*, int) override {}
+    void CreateAreas() override {}
+};
+
+void WritePage(const QString& path, const QByteArray& body)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\">" + body +
+            "</body></html>");
+}
+
+// Runs a script in the help page and waits for its answer.
+QVariant Evaluate(TEmbeddedWB* browser, const QString& script)
+{
+    auto* web = dynamic_cast<TWebBrowser*>(browser);
+    if (!web)
+        return {};
+    QVariant answer;
+    bool done = false;
+    web->View()->page()->runJavaScript(script, [&](const QVariant& v) {
+        answer = v;
+        done = true;
+    });
+    RunUntil([&] { return done; }, 20s);
+    return answer;
+}
+
+class BrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        WritePage(dir.filePath(QStringLiteral("Getting Help.htm")),
+                  "<div style=\"height:3000px\">Getting help</div>"
+                  "<a id=\"out\" href=\"file:///etc/hostname\">out</a>");
+        WritePage(dir.filePath(QStringLiteral("Short.htm")), "<p>Short</p>");
+        QDir(dir.path()).mkdir(QStringLiteral("sub"));
+        SetWorkAreaSource([](const QWidget*) { return QRect(0, 0, 1600, 1000); });
+        host.setGeometry(100, 100, 700, 500);
+        client = new TClient(&host);
+        client->SetHelpPath(QUrl::fromLocalFile(dir.path()).toString() + QStringLiteral("/"));
+        host.show();
+    }
+    void TearDown() override { SetWorkAreaSource({}); }
+
+    void AskHelp(const QString& keyword)
+    {
+        QObject control;
+        SetHelpKeyword(&control, keyword);
+        client->HelpHandler(&control, Qt::RightButton, Qt::NoModifier, 0, 0);
+    }
+    bool Settled() { return RunUntil([&] { return !client->HelpBusy(); }, 30s); }
+
+    QTemporaryDir dir;
+    QWidget host;
+    TClient* client = nullptr;
+};
+
+TEST_F(BrowserTest, ShowsTheHelpPageScrollsItAndKeepsToTheHelpFolder)
+{
+    AskHelp(QStringLiteral("Getting Help"));
+    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(client->PageLoaded());
+    TEmbeddedWB* browser = client->HelpBrowser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(client->lblHelpTitle->text(), QStringLiteral("   Getting Help"));
+    EXPECT_EQ(Evaluate(browser, QStringLiteral("document.body.textContent.trim().startsWith('Getting help')")).toBool(), true);
+
+    // A tall page shows the scroll buttons; each step scrolls the page by 14 pixels.
+    EXPECT_TRUE(RunUntil([&] { return client->bnBrowserNext->isVisibleTo(client); }, 20s));
+    EXPECT_TRUE(client->bnBrowserPrior->isVisibleTo(client));
+    client->bnBrowserNextClick();
+    client->bnBrowserNextClick();
+    EXPECT_TRUE(RunUntil([&] {
+        return Evaluate(browser, QStringLiteral("(document.scrollingElement || document.body).scrollTop")).toInt() == 28;
+    }, 20s));
+    client->bnBrowserPriorClick();
+    EXPECT_TRUE(RunUntil([&] {
+        return Evaluate(browser, QStringLiteral("(document.scrollingElement || document.body).scrollTop")).toInt() == 14;
+    }, 20s));
+
+    // Links out of the help folder and new windows are refused.
+    const int windows = QApplication::topLevelWidgets().size();
+    EXPECT_TRUE(Evaluate(browser, QStringLiteral("document.getElementById('out').click(); window.open('Short.htm') === null")).toBool());
+    RunFor(300ms);
+    EXPECT_TRUE(dynamic_cast<TWebBrowser*>(browser)->View()->url().path().endsWith(QStringLiteral("Getting Help.htm")))
+        << dynamic_cast<TWebBrowser*>(browser)->View()->url().toString().toStdString();
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+
+    // A short page hides them again.
+    AskHelp(QStringLiteral("Short"));
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(RunUntil([&] { return !client->bnBrowserNext->isVisibleTo(client); }, 20s));
+    EXPECT_EQ(client->lblHelpTitle->text(), QStringLiteral("   Short"));
+}
+
+TEST_F(BrowserTest, MissingPageEndsOnABlankPageAndFreesThePanel)
+{
+    AskHelp(QStringLiteral("No Such Page"));
+    ASSERT_TRUE(Settled());
+    ASSERT_NE(client->HelpBrowser(), nullptr);
+    EXPECT_TRUE(RunUntil([&] {
+        return dynamic_cast<TWebBrowser*>(client->HelpBrowser())->View()->url() == QUrl(QStringLiteral("about:blank"));
+    }, 20s));
+    EXPECT_EQ(client->lblHelpTitle->text(), QString());
+
+    client->ToggleHelp(false);
+    EXPECT_EQ(client->HelpBrowser(), nullptr);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(host.width(), 700);
+}
+
+}
