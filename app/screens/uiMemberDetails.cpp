@@ -480,7 +480,8 @@ bool TfmeMemberDetails::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
-        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) 
+            && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             if (control == edEmail) {
                 EmailEnter();   // the Enter itself goes nowhere
                 return true;
