@@ -433,6 +433,8 @@ void TfmeMemberDetails::UpdateStep()
 
 void TfmeMemberDetails::DetailsUpdated()
 {
+    // A plain message: it must not blink like the failure that may have come before it.
+    SetHelpContext(this, 0);
     SetHelpKeyword(this, QStringLiteral("Your details were updated successfully."));
     Fire(OwnerEvent, this, TOwnerCode::StatusMessage);
 }

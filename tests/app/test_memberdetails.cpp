@@ -299,6 +299,17 @@ TEST_F(DetailsTest, UpdateBySaveOrEnterInEmail)
         EXPECT_EQ(events[0].keyword, "Your details were updated successfully.");
         screen->HideFrame();
     }
+    // A success after a refusal is a plain message again, not a blinking one.
+    screen->ShowFrame();
+    Gateway().Next({{"result", 107}});
+    ClickSave();
+    events.clear();
+    ClickSave();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].keyword, "Your details were updated successfully.");
+    EXPECT_EQ(events[0].context, 0);
+    screen->HideFrame();
+
     // Shown again: the stored gender byte 0 shows Female, and an unchanged save sends 0.
     screen->ShowFrame();
     EXPECT_TRUE(screen->rbFemale->isChecked());
@@ -447,6 +458,33 @@ TEST_F(DetailsTest, EnterMovesOnAndFieldsKeepTheirLimits)
     for (auto [edit, limit] : limits) {
         Type(edit, QString(limit + 5, QLatin1Char('x')));
         EXPECT_EQ(edit->text().size(), limit);
+    }
+}
+
+TEST_F(DetailsTest, ResizeSplitsTheFormAtHalfWidth)
+{
+    Login("demo", "demo");
+    host->resize(500, 339);   // while the screen is hidden
+    screen->ShowFrame();
+    EXPECT_EQ(screen->edUserName->geometry().right() + 1, 250);
+    for (int width : {392, 601}) {
+        SCOPED_TRACE(width);
+        host->resize(width, 339);
+        const int H = width / 2;
+        EXPECT_EQ(screen->width(), width);
+        for (QWidget* w : std::initializer_list<QWidget*>{screen->edUserName, screen->edConfirmPassword,
+                                                          screen->dtBirthDate, screen->edTelephone})
+            EXPECT_EQ(w->geometry().right() + 1, H);
+        EXPECT_EQ(screen->capZVKID->x(), H + 12);
+        EXPECT_EQ(screen->lblGender->x(), H + 12);
+        EXPECT_EQ(screen->lblZVKID->x(), H + 83);
+        EXPECT_EQ(screen->rbMale->x(), H + 82);
+        EXPECT_EQ(screen->rbFemale->x(), H + 82);
+        EXPECT_EQ(screen->lblMale->x(), H + 100);
+        EXPECT_EQ(screen->lblFemale->x(), H + 100);
+        EXPECT_EQ(screen->lblDateFormat->x(), H + 8);
+        EXPECT_EQ(screen->pnlControl->width(), width);
+        EXPECT_EQ(screen->edEmail->geometry().right() + 1, width - 8);
     }
 }
 
