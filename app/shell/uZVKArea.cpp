@@ -4,6 +4,7 @@
 #include "uqzWidgets.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <cstdlib>
 
@@ -15,15 +16,6 @@ qint64 ElapsedSince(quint32 stamp)
     return std::llabs(qint64(qint32(TickCount() - stamp)));
 }
 
-// Runs at the end of a tick whatever happened in it: the flag goes down and the tick's timer
-// starts again, unless the run hid or destroyed the area (a hidden area has no timers).
-template <class F>
-struct TTickEnd {
-    F f;
-    ~TTickEnd() { f(); }
-};
-template <class F>
-TTickEnd(F) -> TTickEnd<F>;
 }  // namespace
 
 TZVKArea::TZVKArea(QObject* AOwner, QWidget* Parent, TAlign Align, TOwnerEvent OwnerEvent)
@@ -104,13 +96,14 @@ void TZVKArea::KeepAliveTimer()
     timerKeepAlive->SetEnabled(false);
     InKeepAlive = true;
     QPointer<TZVKArea> self(this);
-    TTickEnd end{[&] {
+    // Also when Refresh raises; a run that hid or destroyed the area leaves its timer off.
+    const auto end = qScopeGuard([&] {
         if (!self)
             return;
         InKeepAlive = false;
         if (VisibleFlag(this))
             timerKeepAlive->SetEnabled(true);
-    }};
+    });
     RunRequest([&] { Refresh(); });
 }
 
@@ -127,11 +120,11 @@ void TZVKArea::RefreshTimer()
     if (screen)
         screen->InRefresh = true;
     QPointer<TZVKArea> self(this);
-    TTickEnd end{[&] {
+    const auto end = qScopeGuard([&] {
         if (screen)
             screen->InRefresh = false;
         if (self && VisibleFlag(this))
             timerRefresh->SetEnabled(true);
-    }};
+    });
     current->Command(TCommandCode::Refresh);
 }

@@ -5,14 +5,14 @@
 
 #include "uMaster.h"
 #include "uZVKCodes.h"
-// uqzBase.h keeps QPointers to the browser and the area: their classes come first.
-#include "uqzArea.h"
+// uqzBase.h keeps a QPointer to the browser: its class comes first.
 #include "uqzOLEControl.h"
 #include "uqzBase.h"
 #include "uqzScreen.h"
 #include "uqzTimings.h"
 
 #include <QByteArray>
+#include <QScopeGuard>
 #include <QString>
 
 #include <memory>
@@ -24,11 +24,8 @@ class TImage;
 template <class F>
 void RunRequest(F&& Operation)
 {
-    struct TStop {
-        ~TStop() { Timings().StopOperation(); }
-    };
     Timings().StartOperation();
-    TStop stop;
+    const auto stop = qScopeGuard([] { Timings().StopOperation(); });
     Operation();
 }
 

@@ -526,9 +526,10 @@ void TfmeEntry::LoginSlid()
 
 void TfmeEntry::HideLoginPanel()
 {
+    // A slide under way stops, even before the panel has come into view.
+    rampLogin->SetEnabled(false);
     if (!LoginPanelShown())
         return;
-    rampLogin->SetEnabled(false);
     for (QWidget* w : LoginControls())
         w->hide();
     pnlMemberLogin->move(pnlMemberLogin->x(), -pnlMemberLogin->height());

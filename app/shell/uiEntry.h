@@ -61,6 +61,8 @@ public:
     void SlideLoginIn();
     void HideLoginPanel();
     void EntryLogin();
+    // A failed login: the server's text for Code in a modal box; 108 and 109 empty both fields.
+    void ShowLoginError(qint32 Code);
     void EntryJoin();
     void EntryUpgrade();
     void UpdateNewsScrollButtons();
@@ -102,7 +104,6 @@ protected:
 private:
     void BuildControls();
     void PlaceControls();
-    void ShowLoginError(qint32 Code);
     bool ShowTerms();
     void LoginSlid();
     // A right mouse-up on Control asks for help on it.

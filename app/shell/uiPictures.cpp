@@ -12,10 +12,10 @@ QPixmap ServerIcon(QChar Letter, bool Online)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor face = Online ? QColor(0x2E, 0xA0, 0x4F) : QColor(0xA8, 0xAE, 0xB4);
-    const QColor rim = Online ? QColor(0x1B, 0x6B, 0x33) : QColor(0x7A, 0x80, 0x86);
+    const QColor face = Online ? QColor(0x2E, 0xA0, 0x4F) : QColor(0xD4, 0xD8, 0xDC);
+    const QColor rim = Online ? QColor(0x1B, 0x6B, 0x33) : QColor(0x8A, 0x90, 0x96);
     QRadialGradient shine(QPointF(5.5, 5), 11);
-    shine.setColorAt(0, face.lighter(140));
+    shine.setColorAt(0, face.lighter(Online ? 140 : 108));
     shine.setColorAt(1, face);
     p.setPen(QPen(rim, 1));
     p.setBrush(shine);
@@ -24,7 +24,7 @@ QPixmap ServerIcon(QChar Letter, bool Online)
     font.setPixelSize(10);
     font.setBold(true);
     p.setFont(font);
-    p.setPen(Online ? Qt::white : QColor(0xF2, 0xF2, 0xF2));
+    p.setPen(Online ? QColor(Qt::white) : QColor(0x70, 0x76, 0x7C));
     p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(Letter));
     return pixmap;
 }

@@ -1,4 +1,5 @@
 // The help panel on the real QtWebEngine, offscreen, with pages from a local folder.
+#include "support_client.h"
 #include "support_wait.h"
 #include "uqzBase.h"
 #include "uqzForm.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWheelEvent>
 
 #include <chrono>
 #include <vector>
@@ -21,13 +23,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-class TClient : public TfmeBase {
-public:
-    explicit TClient(QWidget* parent) : TfmeBase(parent, parent, alClient) {}
-    void HandleEvent(QObject*, int) override {}
-    void CreateAreas() override {}
-};
 
 void WritePage(const QString& path, const QByteArray& body)
 {
@@ -65,7 +60,7 @@ protected:
         QDir(dir.path()).mkdir(QStringLiteral("sub"));
         SetWorkAreaSource([](const QWidget*) { return QRect(0, 0, 1600, 1000); });
         host.setGeometry(100, 100, 700, 500);
-        client = new TClient(&host);
+        client = new TTestClient(&host);
         client->SetHelpPath(QUrl::fromLocalFile(dir.path()).toString() + QStringLiteral("/"));
         host.show();
     }
@@ -81,7 +76,7 @@ protected:
 
     QTemporaryDir dir;
     QWidget host;
-    TClient* client = nullptr;
+    TTestClient* client = nullptr;
 };
 
 TEST_F(BrowserTest, ShowsTheHelpPageScrollsItAndKeepsToTheHelpFolder)
@@ -105,6 +100,18 @@ TEST_F(BrowserTest, ShowsTheHelpPageScrollsItAndKeepsToTheHelpFolder)
     client->bnBrowserPriorClick();
     EXPECT_TRUE(RunUntil([&] {
         return Evaluate(browser, QStringLiteral("(document.scrollingElement || document.body).scrollTop")).toInt() == 14;
+    }, 20s));
+
+    // The wheel over the page scrolls it by the same steps, not by the page's own.
+    QWidget* surface = dynamic_cast<TWebBrowser*>(browser)->View()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    for (int delta : {-120, -120, -120}) {
+        QWheelEvent wheel(QPointF(20, 20), QPointF(surface->mapToGlobal(QPoint(20, 20))), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &wheel);
+    }
+    EXPECT_TRUE(RunUntil([&] {
+        return Evaluate(browser, QStringLiteral("(document.scrollingElement || document.body).scrollTop")).toInt() == 56;
     }, 20s));
 
     // Links out of the help folder and new windows are refused.

@@ -1,4 +1,5 @@
 // The client frame and its sliding help panel, with a fake browser in place of QtWebEngine.
+#include "support_client.h"
 #include "support_wait.h"
 #include "uqzArea.h"
 #include "uqzBase.h"
@@ -89,13 +90,6 @@ private:
     std::string name_;
 };
 
-class TClient : public TfmeBase {
-public:
-    explicit TClient(QWidget* parent) : TfmeBase(parent, parent, alClient) {}
-    void HandleEvent(QObject*, int) override {}
-    void CreateAreas() override {}
-};
-
 // Records the main window's widths as they change.
 class TWidthLog : public QObject {
 public:
@@ -122,7 +116,7 @@ protected:
         SetWorkAreaSource([](const QWidget*) { return TestWorkArea; });
         SetBrowserFactory([](QWidget* parent) { return new TFakeBrowser(parent); });
         host = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
-        client = new TClient(host);
+        client = new TTestClient(host);
         client->SetHelpPath(HelpBase);
         client->OnOwnerEvent = [this](QObject* sender, int code) {
             EXPECT_EQ(sender, client);
@@ -153,7 +147,7 @@ protected:
     bool Settled() { return RunUntil([&] { return !client->HelpBusy(); }); }
 
     QWidget* host = nullptr;
-    TClient* client = nullptr;
+    TTestClient* client = nullptr;
     std::vector<int> events;
 };
 

@@ -348,38 +348,33 @@ void TfmeBase::OpenHelp()
     timerHelp->SetEnabled(true);
 }
 
-void TfmeBase::OpenHelpTick()
+void TfmeBase::OpenHelpWidth(int Width)
 {
     QWidget* win = MainWindow();
-    const int p = timerHelp->Position();
     const int waWidth = WorkArea(win).width();
-    if (p <= waWidth) {
-        SetMainWidth(p);
-    } else {
-        // The content area gives up the width the window cannot take.
-        if (savedAreaWidth_ < 1)
-            savedAreaWidth_ = pnlArea->width();
-        SetMainWidth(waWidth);
-        pnlArea->resize(std::max(0, savedAreaWidth_ - (p - waWidth)), pnlArea->height());
+    if (Width <= waWidth) {
+        SetMainWidth(Width);
+        return;
     }
-    win->repaint();
+    // The content area gives up the width the window cannot take.
+    if (savedAreaWidth_ < 1)
+        savedAreaWidth_ = pnlArea->width();
+    SetMainWidth(waWidth);
+    pnlArea->resize(std::max(0, savedAreaWidth_ - (Width - waWidth)), pnlArea->height());
+}
+
+void TfmeBase::OpenHelpTick()
+{
+    OpenHelpWidth(timerHelp->Position());
+    MainWindow()->repaint();
 }
 
 void TfmeBase::OpenHelpDone()
 {
-    QWidget* win = MainWindow();
-    const int to = timerHelp->RampTo();
-    const int waWidth = WorkArea(win).width();
     // The easing stops a few pixels short.
-    if (to <= waWidth) {
-        SetMainWidth(to);
-    } else {
-        if (savedAreaWidth_ < 1)
-            savedAreaWidth_ = pnlArea->width();
-        SetMainWidth(waWidth);
-        pnlArea->resize(std::max(0, savedAreaWidth_ - (to - waWidth)), pnlArea->height());
+    OpenHelpWidth(timerHelp->RampTo());
+    if (savedAreaWidth_ >= 1)
         areaShrink_ = savedAreaWidth_ - pnlArea->width();
-    }
     Notify(heOpen);
     bnCloseHelp->show();
     CreateBrowser();

@@ -101,6 +101,7 @@ protected:
 
 private:
     void OpenHelp();
+    void OpenHelpWidth(int Width);
     void OpenHelpTick();
     void OpenHelpDone();
     void CloseHelp();

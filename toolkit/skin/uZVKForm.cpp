@@ -39,26 +39,28 @@ QPixmap Picture(int w, int h, const std::function<void(QPainter&)>& draw)
     return pm;
 }
 
-// A vertical strip of the window's side: dark outer line, base, light inner line.
+// The window's outer edge on a piece at the left (-1) or right (1) end; none for 0.
+void Edge(QPainter& p, int w, int h, int side)
+{
+    if (side == 0)
+        return;
+    p.fillRect(side < 0 ? 0 : w - 1, 0, 1, h, Dark);
+    p.fillRect(side < 0 ? 1 : w - 2, 0, 1, h, Light);
+}
+
+// A vertical strip of the window's side: the edge outside, a shade along the content.
 void Side(QPainter& p, int w, int h, bool left)
 {
     p.fillRect(0, 0, w, h, Base);
-    p.fillRect(left ? 0 : w - 1, 0, 1, h, Dark);
-    p.fillRect(left ? 1 : w - 2, 0, 1, h, Light);
+    Edge(p, w, h, left ? -1 : 1);
     p.fillRect(left ? w - 1 : 0, 0, 1, h, Dark.lighter(120));
 }
 
-// The bar, 32 high, with an optional outer side line.
+// The bar, 32 high.
 void Bar(QPainter& p, int w, int side)
 {
     p.fillRect(0, 0, w, 32, Vertical(32, BarTop, BarBottom));
-    if (side < 0) {
-        p.fillRect(0, 0, 1, 32, Dark);
-        p.fillRect(1, 0, 1, 32, Light);
-    } else if (side > 0) {
-        p.fillRect(w - 1, 0, 1, 32, Dark);
-        p.fillRect(w - 2, 0, 1, 32, Light);
-    }
+    Edge(p, w, 32, side);
 }
 
 // The caption's tab over the bar: rounded ends at the left (-1) or right (1) piece.
@@ -150,25 +152,15 @@ TZVKForm::TZVKForm(QWidget* parent) : TMainForm(parent)
 void TZVKForm::PaintSkin()
 {
     const int sh = 33;
-    imgTopLeft->SetPicture(Picture(10, 3, [](QPainter& p) {
-        p.fillRect(0, 0, 10, 3, BarTop);
-        p.fillRect(0, 0, 10, 1, Dark);
-        p.fillRect(0, 0, 1, 3, Dark);
-        p.fillRect(1, 1, 9, 1, Light);
-        p.fillRect(1, 1, 1, 2, Light);
-    }));
-    imgTop->SetPicture(Picture(10, 3, [](QPainter& p) {
-        p.fillRect(0, 0, 10, 3, BarTop);
-        p.fillRect(0, 0, 10, 1, Dark);
-        p.fillRect(0, 1, 10, 1, Light);
-    }));
-    imgTopRight->SetPicture(Picture(10, 3, [](QPainter& p) {
-        p.fillRect(0, 0, 10, 3, BarTop);
-        p.fillRect(0, 0, 10, 1, Dark);
-        p.fillRect(9, 0, 1, 3, Dark);
-        p.fillRect(0, 1, 9, 1, Light);
-        p.fillRect(8, 1, 1, 2, Light);
-    }));
+    auto top = [](QPainter& p, int w, int side) {
+        p.fillRect(0, 0, w, 3, BarTop);
+        p.fillRect(0, 1, w, 1, Light);
+        Edge(p, w, 3, side);
+        p.fillRect(0, 0, w, 1, Dark);
+    };
+    imgTopLeft->SetPicture(Picture(10, 3, [&](QPainter& p) { top(p, 10, -1); }));
+    imgTop->SetPicture(Picture(10, 3, [&](QPainter& p) { top(p, 10, 0); }));
+    imgTopRight->SetPicture(Picture(10, 3, [&](QPainter& p) { top(p, 10, 1); }));
     imgBarLeft->SetPicture(Picture(10, 32, [](QPainter& p) { Bar(p, 10, -1); }));
     imgLeftRepeat->SetPicture(Picture(10, 32, [](QPainter& p) { Bar(p, 10, 0); }));
     imgCaptionLeft->SetPicture(Picture(10, 32, [](QPainter& p) { Tab(p, 10, -1); }));
@@ -181,27 +173,15 @@ void TZVKForm::PaintSkin()
     auto status = [sh](QPainter& p, int w, int side) {
         p.fillRect(0, 0, w, sh, Vertical(sh, StatusTop, StatusBottom));
         p.fillRect(0, 0, w, 1, Dark.lighter(120));
-        if (side < 0) {
-            p.fillRect(0, 0, 1, sh, Dark);
-            p.fillRect(1, 0, 1, sh, Light);
-        } else if (side > 0) {
-            p.fillRect(w - 1, 0, 1, sh, Dark);
-            p.fillRect(w - 2, 0, 1, sh, Light);
-        }
+        Edge(p, w, sh, side);
     };
     imgStatusLeft->SetPicture(Picture(10, sh, [&](QPainter& p) { status(p, 10, -1); }));
     imgStatus->SetPicture(Picture(10, sh, [&](QPainter& p) { status(p, 10, 0); }));
     imgStatusRight->SetPicture(Picture(10, sh, [&](QPainter& p) { status(p, 10, 1); }));
     auto bottom = [](QPainter& p, int w, int side) {
         p.fillRect(0, 0, w, 4, StatusBottom);
+        Edge(p, w, 4, side);
         p.fillRect(0, 3, w, 1, Dark);
-        if (side < 0) {
-            p.fillRect(0, 0, 1, 4, Dark);
-            p.fillRect(1, 0, 1, 3, Light);
-        } else if (side > 0) {
-            p.fillRect(w - 1, 0, 1, 4, Dark);
-            p.fillRect(w - 2, 0, 1, 3, Light);
-        }
     };
     imgBottomLeft->SetPicture(Picture(10, 4, [&](QPainter& p) { bottom(p, 10, -1); }));
     imgBottom->SetPicture(Picture(10, 4, [&](QPainter& p) { bottom(p, 10, 0); }));
@@ -211,10 +191,11 @@ void TZVKForm::PaintSkin()
         p.translate(0, -(sh - 15));
         p.fillRect(0, 0, 11, sh, Vertical(sh, StatusTop, StatusBottom));
         p.translate(0, sh - 15);
+        Edge(p, 11, 15, 1);   // the window's right edge runs on under the grip
         // The grip's dots, in a falling diagonal.
         for (int row = 0; row < 3; ++row)
             for (int col = 2 - row; col < 3; ++col) {
-                const int x = 2 + col * 3, y = 5 + row * 3;
+                const int x = col * 3, y = 3 + row * 3;
                 p.fillRect(x + 1, y + 1, 2, 2, Light);
                 p.fillRect(x, y, 2, 2, Dark);
             }
