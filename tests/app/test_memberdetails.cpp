@@ -1,8 +1,7 @@
 // The Details screen against the test gateway: a new member's introduction, form and account
 // creation; an existing member's update; the field each server code points to; help on the
 // fields; and a picture of the form.
-#include "../core/protocol_wire.h"
-#include "support_gateway.h"
+#include "app_session.h"
 #include "support_wait.h"
 
 #include "uiMemberDetails.h"
@@ -38,12 +37,11 @@ struct TEvent {
     int context;
 };
 
-class DetailsTest : public GatewayTest {
+class DetailsTest : public AppSessionTest {
 protected:
     void SetUp() override
     {
-        GatewayTest::SetUp();
-        ResetRun();
+        AppSessionTest::SetUp();
         // The account's shortcut goes to a desktop of this test's own.
         ASSERT_TRUE(home.isValid());
         savedHome = qgetenv("HOME");
@@ -52,7 +50,6 @@ protected:
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
         QDir(home.path()).mkpath("Desktop");
 
-        Gateway().SetSettings({{"ip_info_wait", 0}});
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
         ASSERT_TRUE(master->Open());
         host = std::make_unique<QWidget>();
@@ -75,7 +72,7 @@ protected:
             qunsetenv("XDG_CONFIG_HOME");
         else
             qputenv("XDG_CONFIG_HOME", savedConfig);
-        ResetRun();
+        AppSessionTest::TearDown();
     }
 
     void Login(const char* name, const char* password)
@@ -133,7 +130,6 @@ protected:
 
     QTemporaryDir home;
     QByteArray savedHome, savedConfig;
-    TWorkerCapture workers;
     TRecordingPresenter presenter;
     std::unique_ptr<TZVKMaster> master;
     std::unique_ptr<QWidget> host;

@@ -1,8 +1,7 @@
 // The Remuneration screen against the test gateway, its browser replaced by a recording fake:
 // the prizes page from the server's reply, the owner events around it, scrolling by command
 // and wheel, help on a right click and a page that fails to load.
-#include "../core/protocol_wire.h"
-#include "support_gateway.h"
+#include "app_session.h"
 
 #include "uiRemuneration.h"
 #include "uqzOLEControl.h"
@@ -43,14 +42,12 @@ struct TEvent {
     QString prizesURL;   // what the request object held when the event came
 };
 
-class RemunerationTest : public GatewayTest {
+class RemunerationTest : public AppSessionTest {
 protected:
     void SetUp() override
     {
-        GatewayTest::SetUp();
-        ResetRun();
+        AppSessionTest::SetUp();
         SetBrowserFactory([this](QWidget* parent) -> TEmbeddedWB* { return browser = new TFakeBrowser(parent); });
-        Gateway().SetSettings({{"ip_info_wait", 0}});
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
         ASSERT_TRUE(master->Open());
         master->MemberName = QStringLiteral("demo");
@@ -76,7 +73,7 @@ protected:
         host.reset();
         master.reset();
         SetBrowserFactory(nullptr);
-        ResetRun();
+        AppSessionTest::TearDown();
     }
 
     QList<int> Codes() const
@@ -99,7 +96,6 @@ protected:
         QApplication::sendEvent(browser, &wheel);
     }
 
-    TWorkerCapture workers;
     TRecordingPresenter presenter;
     std::unique_ptr<TZVKMaster> master;
     std::unique_ptr<QWidget> host;
