@@ -482,7 +482,7 @@ bool TfmeMemberDetails::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
-        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) 
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
             && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             if (control == edEmail) {
                 EmailEnter();   // the Enter itself goes nowhere

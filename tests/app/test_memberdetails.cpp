@@ -445,6 +445,9 @@ TEST_F(DetailsTest, EnterMovesOnAndFieldsKeepTheirLimits)
     EXPECT_EQ(Focused(), screen->edPassword);
     QTest::keyClick(screen->edPassword, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(Focused(), screen->edConfirmPassword);
+    screen->dtBirthDate->setFocus();
+    QTest::keyClick(screen->dtBirthDate, Qt::Key_Return);
+    EXPECT_EQ(Focused(), screen->edTelephone);
 
     const std::pair<QLineEdit*, int> limits[] = {
         {screen->edUserName, 20}, {screen->edPassword, 20}, {screen->edConfirmPassword, 20},
