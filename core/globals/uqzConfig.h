@@ -20,4 +20,5 @@ inline QByteArray IPInfoPageURL() { return ConfigValue("IPInfoPageURL"); }
 inline QByteArray AdvertServer1() { return ConfigValue("AdvertServer1"); }
 inline QByteArray AdvertServer2() { return ConfigValue("AdvertServer2"); }
 inline QByteArray UpdatePublicKey() { return ConfigValue("UpdatePublicKey"); }
+inline QByteArray HelpDeskAddress() { return ConfigValue("HelpDeskAddress"); }
 }
