@@ -118,7 +118,7 @@ TEST_F(RemunerationTest, ShowLoadsThePrizesPageAndHideCloses)
     EXPECT_EQ(Codes(), (QList<int>{TOwnerCode::ScrollShown, TOwnerCode::CloseHidden, TOwnerCode::GridHidden}));
     for (const TEvent& e : events)
         EXPECT_EQ(e.sender, screen);
-    EXPECT_EQ(browser->pages, QList<QUrl>{QUrl("http://127.0.0.1/news/prizes.htm")});
+    EXPECT_EQ(browser->pages, QList<QUrl>{QUrl(QString::fromLatin1(Gateway().BaseURL() + "/news/prizes.htm"))});
     EXPECT_EQ(screen->wbPrizes->geometry(), QRect(0, 0, 392, 338));
 
     // The timed refresh leaves the page alone.

@@ -77,6 +77,8 @@ class _Context:
         self.gateway = gateway
         self.session = session
         self.messages = gateway.messages
+        # Pages the replies name live on the host the client called.
+        self.base_url = 'http://%s' % getattr(gateway, 'host', '127.0.0.1')
 
     def record(self, kind, entry):
         self.gateway.records.setdefault(kind, []).append(entry)
@@ -85,6 +87,7 @@ class _Context:
 class Gateway:
     def __init__(self, shared, seed=None):
         self.shared = shared
+        self.host = '127.0.0.1'
         self.outer_key = shared['OuterKey'].encode('utf-8')
         self.login_token = shared['LoginToken'].encode('utf-8')
         self.weave = Weave(shared['WeaveAlphabet'], shared['IVBase'], shared['KeyBase'])
@@ -136,6 +139,7 @@ class Gateway:
 
     # ---- one SOAP call ----
     def handle(self, text, host='127.0.0.1'):
+        self.host = host
         with self.lock:
             directive = self.directives.pop(0) if self.directives else {}
         delay = directive.get('delay_ms')

@@ -76,8 +76,8 @@ class Site:
                 return _send(start_response, 404, b'no update', 'text/plain')
             data = self.update.data if path.endswith('.upd') else self.update.signature
             return _send(start_response, 200, data, 'application/octet-stream')
-        if path == '/news/' or (path.startswith('/help/') and path.endswith('.htm')):
-            title = 'News' if path == '/news/' else 'Help: ' + path[6:-4]
+        if path in ('/news/', '/news/prizes.htm') or (path.startswith('/help/') and path.endswith('.htm')):
+            title = {'/news/': 'News', '/news/prizes.htm': 'Prizes'}.get(path) or 'Help: ' + path[6:-4]
             page = '<html><body><h1>%s</h1><p>Kestrano test gateway.</p></body></html>' % title
             return _send(start_response, 200, page.encode('utf-8'), 'text/html')
         return _send(start_response, 404, b'not found', 'text/plain')

@@ -7,5 +7,5 @@ SCREEN_ID = 13
 METHODS = table.methods(
     SCREEN_ID,
     (1, 'Close', '', '', lambda ctx, p: 0, {'closing': True}),
-    (2, 'Open', '', 'PrizesURL:t', lambda ctx, p: {'PrizesURL': 'http://127.0.0.1/news/prizes.htm'}),
+    (2, 'Open', '', 'PrizesURL:t', lambda ctx, p: {'PrizesURL': ctx.base_url + '/news/prizes.htm'}),
 )
