@@ -1,0 +1,727 @@
+#include "uqzRowModel.h"
+
+#include "uqzGlobals.h"
+
+#include <algorithm>
+
+namespace {
+bool LessFirst(const TContractRange* a, const TContractRange* b) { return a->First < b->First; }
+bool LessLevel(const TContractRange* a, const TContractRange* b)
+{
+    return a->Level != b->Level ? a->Level < b->Level : a->First < b->First;
+}
+bool LessParent(const TContractRange* a, const TContractRange* b)
+{
+    return a->Parent != b->Parent ? a->Parent < b->Parent : a->Group < b->Group;
+}
+const std::vector<int> NoTops;
+}
+
+// ---------------------------------------------------------------------------------------------
+// hierarchy
+
+bool TRowRanges::HasChildren(int index) const
+{
+    return index >= 0 && index < rows_.RowCount() - 1 && rows_.RowLevel(index + 1) > rows_.RowLevel(index);
+}
+
+bool TRowRanges::IsContracted(int index, quint16 group) const
+{
+    auto it = std::lower_bound(byParent_.begin(), byParent_.end(), nullptr,
+                               [&](const TContractRange* r, std::nullptr_t) {
+                                   return r->Parent != index ? r->Parent < index : (group != 0 && r->Group < group);
+                               });
+    return it != byParent_.end() && (*it)->Parent == index && (group == 0 || (*it)->Group == group);
+}
+
+std::vector<TContractRange> TRowRanges::Ranges() const
+{
+    std::vector<TContractRange> out;
+    out.reserve(byFirst_.size());
+    for (const TContractRange* r : byFirst_)
+        out.push_back(*r);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// visibility
+
+int TRowRanges::RangeAt(const std::vector<TContractRange*>& byLevel, qint16 level, int index) const
+{
+    // The range of that level with the greatest First not above Index.
+    auto it = std::upper_bound(byLevel.begin(), byLevel.end(), nullptr,
+                               [&](std::nullptr_t, const TContractRange* r) {
+                                   return level != r->Level ? level < r->Level : index < r->First;
+                               });
+    if (it == byLevel.begin())
+        return -1;
+    --it;
+    return (*it)->Level == level ? int(it - byLevel.begin()) : -1;
+}
+
+int TRowRanges::Enclosing(int index) const
+{
+    const qint16 lowest = byLevel_.front()->Level;
+    const qint16 highest = byLevel_.back()->Level;
+    // Levels from the outside in, so the outermost enclosing range answers.
+    for (int level = lowest; level <= highest; ++level) {
+        const int at = RangeAt(byLevel_, qint16(level), index);
+        if (at >= 0) {
+            const TContractRange* r = byLevel_[at];
+            if (r->First <= index && index <= r->Last)
+                return at;
+        }
+    }
+    return -1;
+}
+
+bool TRowRanges::ItemVisible(int& index, bool forward) const
+{
+    const int n = rows_.RowCount();
+    if (index < 0 || index >= n)
+        throw Exception(QStringLiteral("Invalid ItemIndex in ItemVisible"));
+    if (byLevel_.empty())
+        return true;
+    int at = Enclosing(index);
+    if (at < 0)
+        return true;
+    // Adjacent runs are stepped over in a loop, so the index ends on the run's far end.
+    for (;;) {
+        const TContractRange* r = byLevel_[at];
+        index = forward ? r->Last : r->First;
+        const int next = forward ? index + 1 : index - 1;
+        if (next < 0 || next >= n)
+            return false;
+        at = Enclosing(next);
+        if (at < 0)
+            return false;
+        index = next;
+    }
+}
+
+int TRowRanges::LastVisibleIndex() const
+{
+    int last = rows_.RowCount() - 1;
+    if (last < 0 || byFirst_.empty())
+        return last;
+    int i = last;
+    if (!ItemVisible(i, false))
+        return i - 1;
+    return last;
+}
+
+qint64 TRowRanges::HiddenHeightAbove(int y) const
+{
+    qint64 sum = 0;
+    for (const THidden& h : hidden_) {
+        const auto k = std::lower_bound(h.Tops.begin(), h.Tops.end(), y) - h.Tops.begin();
+        if (k == 0)
+            continue;
+        const qint64 height = rows_.TypeHeight(h.TypeID);
+        const qint64 partial = qint64(y) - h.Tops[k - 1];
+        sum += (k - 1) * height + std::min(height, partial);
+    }
+    return sum;
+}
+
+int TRowRanges::HiddenCount() const
+{
+    int n = 0;
+    for (const THidden& h : hidden_)
+        n += int(h.Tops.size());
+    return n;
+}
+
+qint64 TRowRanges::HiddenHeight() const
+{
+    qint64 sum = 0;
+    for (const THidden& h : hidden_)
+        sum += qint64(h.Tops.size()) * rows_.TypeHeight(h.TypeID);
+    return sum;
+}
+
+int TRowRanges::IndexAtScrollPos(int y, bool roundUp) const
+{
+    const int n = rows_.RowCount();
+    if (n == 0)
+        return 0;
+    // Scroll positions never decrease along the rows: a hidden row shares the position of the
+    // visible row after its run.
+    int lo = 0, hi = n;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (TopToScrollPos(rows_.RowTop(mid)) < y)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    int v = lo;
+    if (v < n) {
+        int i = v;
+        if (!ItemVisible(i, true))
+            v = i + 1;
+    }
+    if (v < n && TopToScrollPos(rows_.RowTop(v)) == y)
+        return v;
+    if (roundUp)
+        return v < n ? v : std::max(0, LastVisibleIndex());
+    int j = v - 1;
+    if (j >= 0 && !ItemVisible(j, false))
+        --j;
+    return std::max(0, j);
+}
+
+// ---------------------------------------------------------------------------------------------
+// hidden tops
+
+TRowRanges::THidden& TRowRanges::HiddenFor(int typeID)
+{
+    auto it = std::lower_bound(hidden_.begin(), hidden_.end(), typeID,
+                               [](const THidden& h, int id) { return h.TypeID < id; });
+    if (it == hidden_.end() || it->TypeID != typeID)
+        it = hidden_.insert(it, THidden{typeID, {}});
+    return *it;
+}
+
+const std::vector<int>& TRowRanges::HiddenTops(int typeID) const
+{
+    auto it = std::lower_bound(hidden_.begin(), hidden_.end(), typeID,
+                               [](const THidden& h, int id) { return h.TypeID < id; });
+    return it != hidden_.end() && it->TypeID == typeID ? it->Tops : NoTops;
+}
+
+void TRowRanges::Hide(int index)
+{
+    std::vector<int>& tops = HiddenFor(rows_.RowTypeID(index)).Tops;
+    const int top = rows_.RowTop(index);
+    if (tops.empty() || tops.back() < top) {
+        tops.push_back(top);
+        return;
+    }
+    auto it = std::lower_bound(tops.begin(), tops.end(), top);
+    if (*it != top)
+        tops.insert(it, top);
+}
+
+void TRowRanges::Show(int index)
+{
+    std::vector<int>& tops = HiddenFor(rows_.RowTypeID(index)).Tops;
+    const int top = rows_.RowTop(index);
+    auto it = std::lower_bound(tops.begin(), tops.end(), top);
+    if (it != tops.end() && *it == top)
+        tops.erase(it);
+}
+
+// ---------------------------------------------------------------------------------------------
+// range records
+
+TContractRange* TRowRanges::NewRange()
+{
+    if (!free_.empty()) {
+        TContractRange* r = free_.back();
+        free_.pop_back();
+        *r = TContractRange{};
+        return r;
+    }
+    arena_.push_back(std::make_unique<TContractRange>());
+    return arena_.back().get();
+}
+
+void TRowRanges::Recycle(TContractRange* r) { free_.push_back(r); }
+
+void TRowRanges::InsertRange(TContractRange* r)
+{
+    if (RebuildAll) {
+        // The rebuild sorts the lists and drops duplicate firsts.
+        byFirst_.push_back(r);
+        byLevel_.push_back(r);
+        byParent_.push_back(r);
+        return;
+    }
+    auto f = std::lower_bound(byFirst_.begin(), byFirst_.end(), r, LessFirst);
+    if (f != byFirst_.end() && (*f)->First == r->First) {
+        Recycle(r);
+        return;
+    }
+    byFirst_.insert(f, r);
+    byLevel_.insert(std::upper_bound(byLevel_.begin(), byLevel_.end(), r, LessLevel), r);
+    byParent_.insert(std::upper_bound(byParent_.begin(), byParent_.end(), r, LessParent), r);
+}
+
+void TRowRanges::Reset()
+{
+    for (TContractRange* r : byFirst_)
+        Recycle(r);
+    byFirst_.clear();
+    byLevel_.clear();
+    byParent_.clear();
+    marked_.clear();
+    for (THidden& h : hidden_)
+        h.Tops.clear();
+    requests_.clear();
+    Contracting = Expanding = RebuildAll = false;
+}
+
+void TRowRanges::DropAll()
+{
+    for (TContractRange* r : byFirst_)
+        Recycle(r);
+    byFirst_.clear();
+    byLevel_.clear();
+    byParent_.clear();
+    marked_.clear();
+    for (THidden& h : hidden_)
+        h.Tops.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// requests
+
+void TRowRanges::Queue(bool contract, int index, quint16 group, bool recursive)
+{
+    if (contract ? Expanding : Contracting)
+        throw Exception(QStringLiteral("Contracts and expands cannot be performed in the same update"));
+    (contract ? Contracting : Expanding) = true;
+    requests_.push_back(TGridRequest{index, group, recursive});
+}
+
+void TRowRanges::CountTouched(const std::vector<TGridRequest>& requests)
+{
+    const int n = rows_.RowCount();
+    qint64 total = 0;
+    for (const TGridRequest& q : requests) {
+        if (q.Index < 0 || q.Index + 1 >= n)
+            continue;
+        const qint16 p = rows_.RowLevel(q.Index);
+        const qint16 l1 = rows_.RowLevel(q.Index + 1);
+        for (int i = q.Index + 1; i < n && rows_.RowLevel(i) > p; ++i) {
+            if (GroupMatches(q.Group, rows_.RowGroup(i)) && (q.Recursive || rows_.RowLevel(i) == l1)) {
+                if (++total > RebuildThreshold) {
+                    RebuildAll = true;
+                    return;
+                }
+            }
+        }
+    }
+}
+
+void TRowRanges::ContractParent(int parent, quint16 group, bool recursive, bool requested, int& cursor)
+{
+    const int n = rows_.RowCount();
+    const qint16 p = rows_.RowLevel(parent);
+    for (;;) {
+        // The next direct child of the requested group.
+        while (cursor < n) {
+            const qint16 level = rows_.RowLevel(cursor);
+            if (level <= p)
+                return;
+            if (level == p + 1 && GroupMatches(group, rows_.RowGroup(cursor)))
+                break;
+            ++cursor;
+        }
+        if (cursor >= n)
+            return;
+        const quint16 g = rows_.RowGroup(cursor);
+        TContractRange* range = nullptr;
+        if (requested || recursive) {
+            range = NewRange();
+            range->Parent = parent;
+            range->First = cursor;
+            range->Group = g;
+            range->Level = rows_.RowLevel(cursor);
+        }
+        bool groupChange = false;
+        while (cursor < n) {
+            if (rows_.RowLevel(cursor) <= p)
+                break;
+            if (rows_.RowGroup(cursor) != g) {
+                groupChange = true;
+                break;
+            }
+            if (!RebuildAll)
+                Hide(cursor);
+            if (HasChildren(cursor)) {
+                const int nested = cursor;
+                ++cursor;
+                ContractParent(nested, 0, recursive, false, cursor);
+            } else {
+                ++cursor;
+            }
+        }
+        if (range) {
+            range->Last = cursor - 1;
+            InsertRange(range);
+        }
+        if (!groupChange)
+            return;
+    }
+}
+
+void TRowRanges::PerformContract(int index, quint16 group, bool recursive)
+{
+    if (index < 0 || index >= rows_.RowCount())
+        return;
+    if (IsHidden(index))
+        RebuildAll = true;
+    int cursor = index + 1;
+    ContractParent(index, group, recursive, true, cursor);
+}
+
+void TRowRanges::PerformExpand(int index, quint16 group, bool recursive)
+{
+    if (index < 0 || index >= rows_.RowCount())
+        return;
+    if (IsHidden(index))
+        RebuildAll = true;
+    auto it = std::lower_bound(byParent_.begin(), byParent_.end(), nullptr,
+                               [&](const TContractRange* r, std::nullptr_t) {
+                                   return r->Parent != index ? r->Parent < index : (group != 0 && r->Group < group);
+                               });
+    const TContractRange sentinel{0, INT_MAX, INT_MAX, 0, 0};
+    for (; it != byParent_.end() && (*it)->Parent == index && (group == 0 || (*it)->Group == group); ++it) {
+        TContractRange* r = *it;
+        if (r->Last < 0)
+            continue;
+        const int pos = int(std::lower_bound(byFirst_.begin(), byFirst_.end(), r, LessFirst) - byFirst_.begin());
+        int cursor = r->First;
+        const int end = r->Last;
+        r->Last = -1;
+        marked_.push_back(pos);
+        for (int q = pos + 1; cursor <= end; ++q) {
+            const TContractRange* nr = q < int(byFirst_.size()) ? byFirst_[q] : &sentinel;
+            if (nr->Last < 0)
+                continue;
+            // A range that ends before the cursor lies inside a nested run already kept hidden.
+            if (!recursive && nr->Last < cursor)
+                continue;
+            const int stop = std::min(nr->First - 1, end);
+            if (!RebuildAll)
+                for (int row = cursor; row <= stop; ++row)
+                    Show(row);
+            cursor = std::max(cursor, stop + 1);
+            if (cursor <= end) {
+                if (recursive) {
+                    byFirst_[q]->Last = -1;
+                    marked_.push_back(q);
+                } else {
+                    cursor = nr->Last + 1;
+                }
+            }
+        }
+    }
+}
+
+void TRowRanges::ContractNow(int index, quint16 group, bool recursive)
+{
+    if (!Contracting)
+        CountTouched({TGridRequest{index, group, recursive}});
+    PerformContract(index, group, recursive);
+    if (!Contracting)
+        FinishContract();
+}
+
+void TRowRanges::ExpandNow(int index, quint16 group, bool recursive)
+{
+    if (!Expanding)
+        CountTouched({TGridRequest{index, group, recursive}});
+    PerformExpand(index, group, recursive);
+    if (!Expanding)
+        FinishExpand();
+}
+
+int TRowRanges::PerformQueued(const std::function<void(const TGridRequest&, bool contract)>& performed)
+{
+    if (!Contracting && !Expanding)
+        return 0;
+    std::vector<TGridRequest> queue;
+    queue.swap(requests_);
+    CountTouched(queue);
+    const bool expanding = Expanding;
+    for (const TGridRequest& q : queue) {
+        if (expanding)
+            PerformExpand(q.Index, q.Group, q.Recursive);
+        else
+            PerformContract(q.Index, q.Group, q.Recursive);
+        if (performed)
+            performed(q, !expanding);
+    }
+    Contracting = Expanding = false;
+    if (expanding) {
+        FinishExpand();
+        return 2;
+    }
+    FinishContract();
+    return 1;
+}
+
+void TRowRanges::RemoveMarked()
+{
+    if (marked_.empty())
+        return;
+    std::sort(marked_.begin(), marked_.end());
+    marked_.erase(std::unique(marked_.begin(), marked_.end()), marked_.end());
+    if (!RebuildAll && marked_.size() < 64) {
+        for (auto p = marked_.rbegin(); p != marked_.rend(); ++p) {
+            TContractRange* r = byFirst_[*p];
+            auto l = std::lower_bound(byLevel_.begin(), byLevel_.end(), r, LessLevel);
+            while (*l != r)
+                ++l;
+            byLevel_.erase(l);
+            auto q = std::lower_bound(byParent_.begin(), byParent_.end(), r, LessParent);
+            while (*q != r)
+                ++q;
+            byParent_.erase(q);
+            byFirst_.erase(byFirst_.begin() + *p);
+            Recycle(r);
+        }
+    } else {
+        // Many at once: filter every order in one pass each (orders are kept).
+        auto gone = [](const TContractRange* r) { return r->Last < 0; };
+        byLevel_.erase(std::remove_if(byLevel_.begin(), byLevel_.end(), gone), byLevel_.end());
+        byParent_.erase(std::remove_if(byParent_.begin(), byParent_.end(), gone), byParent_.end());
+        for (TContractRange* r : byFirst_)
+            if (gone(r))
+                Recycle(r);
+        byFirst_.erase(std::remove_if(byFirst_.begin(), byFirst_.end(), gone), byFirst_.end());
+    }
+    marked_.clear();
+}
+
+void TRowRanges::Rebuild()
+{
+    RebuildAll = false;
+    ++Rebuilds;
+    for (THidden& h : hidden_)
+        h.Tops.clear();
+    std::stable_sort(byFirst_.begin(), byFirst_.end(), LessFirst);
+    // Of several ranges with one first row only the last stays.
+    bool dropped = false;
+    for (size_t i = 0; i + 1 < byFirst_.size(); ++i)
+        if (byFirst_[i]->First == byFirst_[i + 1]->First) {
+            byFirst_[i]->Last = -1;
+            dropped = true;
+        }
+    if (dropped) {
+        auto gone = [](const TContractRange* r) { return r->Last < 0; };
+        byLevel_.erase(std::remove_if(byLevel_.begin(), byLevel_.end(), gone), byLevel_.end());
+        byParent_.erase(std::remove_if(byParent_.begin(), byParent_.end(), gone), byParent_.end());
+        for (TContractRange* r : byFirst_)
+            if (gone(r))
+                Recycle(r);
+        byFirst_.erase(std::remove_if(byFirst_.begin(), byFirst_.end(), gone), byFirst_.end());
+    }
+    std::stable_sort(byLevel_.begin(), byLevel_.end(), LessLevel);
+    std::stable_sort(byParent_.begin(), byParent_.end(), LessParent);
+    int outerLast = -1;
+    for (const TContractRange* r : byFirst_) {
+        if (r->First <= outerLast)
+            continue; // inside the previous top-level range
+        outerLast = r->Last;
+        for (int row = r->First; row <= r->Last; ++row) {
+            // Rows come in ascending order, so every list is appended to.
+            HiddenFor(rows_.RowTypeID(row)).Tops.push_back(rows_.RowTop(row));
+        }
+    }
+}
+
+void TRowRanges::FinishContract()
+{
+    if (RebuildAll)
+        Rebuild();
+}
+
+void TRowRanges::FinishExpand()
+{
+    RemoveMarked();
+    if (RebuildAll)
+        Rebuild();
+}
+
+std::vector<int> TRowRanges::ContractLevelRows(qint16 level) const
+{
+    std::vector<int> out;
+    const int n = rows_.RowCount();
+    for (int i = 0; i < n - 1; ++i)
+        if (rows_.RowLevel(i) == level && HasChildren(i))
+            out.push_back(i);
+    return out;
+}
+
+std::vector<int> TRowRanges::ExpandLevelParents(qint16 level) const
+{
+    std::vector<int> out;
+    const qint16 child = qint16(level + 1);
+    auto it = std::lower_bound(byLevel_.begin(), byLevel_.end(), child,
+                               [](const TContractRange* r, qint16 l) { return r->Level < l; });
+    int previous = -1;
+    bool first = true;
+    for (; it != byLevel_.end() && (*it)->Level == child; ++it) {
+        if (first || (*it)->Parent != previous)
+            out.push_back((*it)->Parent);
+        previous = (*it)->Parent;
+        first = false;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// scrolling arithmetic
+
+namespace RowGeometry {
+
+void IterateRange(const IRowGeometry& g, int first, int last, bool forward, const std::function<bool(int)>& visit)
+{
+    first = std::max(first, 0);
+    last = std::min(last, g.GeoLastIndex());
+    if (first > last)
+        return;
+    int i = forward ? first : last;
+    while (forward ? i <= last : i >= first) {
+        if (!g.GeoItemVisible(i, forward)) {
+            i += forward ? 1 : -1;
+            if (forward ? i > last : i < first)
+                return;
+        }
+        if (!visit(i))
+            return;
+        i += forward ? 1 : -1;
+    }
+}
+
+void CalcVisible(const IRowGeometry& g, int topIndex, int& capacity, int& visibleRows)
+{
+    const int client = g.GeoClientHeight();
+    const int last = g.GeoLastIndex();
+    int total = 0, fitted = 0, notFit = -1;
+    IterateRange(g, topIndex, last, true, [&](int i) {
+        const int h = g.GeoRowHeight(i);
+        if (total + h > client) {
+            notFit = i;
+            return false;
+        }
+        total += h;
+        ++fitted;
+        return true;
+    });
+    capacity = fitted;
+    if (fitted == 0)
+        visibleRows = 0;
+    else if (notFit >= 0)
+        visibleRows = notFit - topIndex;
+    else
+        visibleRows = last - topIndex + 1;
+}
+
+int PageSize(const IRowGeometry& g, int topIndex)
+{
+    const int client = g.GeoClientHeight();
+    int total = 0;
+    IterateRange(g, topIndex, g.GeoLastIndex(), true, [&](int i) {
+        const int h = g.GeoRowHeight(i);
+        if (total + h > client)
+            return false;
+        total += h;
+        return true;
+    });
+    return total;
+}
+
+int PageCount(const IRowGeometry& g, int topIndex)
+{
+    const int client = g.GeoClientHeight();
+    int total = 0, remembered = -1;
+    IterateRange(g, 0, topIndex - 1, false, [&](int i) {
+        total += g.GeoRowHeight(i);
+        if (total > client)
+            return false;
+        remembered = i;
+        return true;
+    });
+    return topIndex - remembered;
+}
+
+int LastFittingTop(const IRowGeometry& g)
+{
+    const int client = g.GeoClientHeight();
+    int total = 0, top = -1;
+    IterateRange(g, 0, g.GeoLastIndex(), false, [&](int i) {
+        total += g.GeoRowHeight(i);
+        if (total > client)
+            return false;
+        top = g.GeoRowTop(i);
+        return true;
+    });
+    return top;
+}
+
+int Bisect(int count, int y, bool roundUp, const std::function<int(int)>& keyAt)
+{
+    if (count <= 0)
+        return 0;
+    int lo = 0, hi = count;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (keyAt(mid) < y)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo < count && keyAt(lo) == y)
+        return lo;
+    const int i = roundUp ? lo : lo - 1;
+    return std::clamp(i, 0, count - 1);
+}
+
+void DoScroll(const IRowGeometry& g, TScrollFields f, int code, int& scrollPos, int pageCount, int visibleRows,
+              const std::function<void()>& layout)
+{
+    const int count = g.GeoItemCount();
+    const int last = g.GeoLastIndex();
+    if (count <= 0 || last < 0)
+        return;
+    auto finish = [&] {
+        f.ScrollPos = scrollPos;
+        f.PrevTopIndex = f.TopIndex;
+    };
+    auto visibleAtOrAfter = [&](int i) {
+        i = std::clamp(i, 0, count - 1);
+        int probe = i;
+        if (!g.GeoItemVisible(probe, true))
+            i = probe + 1 > last ? last : probe + 1;
+        return std::min(i, last);
+    };
+    if (code == scEndScroll) {
+        int probe = f.TopIndex;
+        if (!g.GeoItemVisible(probe, scrollPos > f.ScrollPos))
+            f.TopIndex = visibleAtOrAfter(f.Down ? probe + 1 : probe - 1);
+        scrollPos = g.GeoTopToScrollPos(g.GeoRowTop(f.TopIndex));
+        finish();
+        return;
+    }
+    if (scrollPos == f.ScrollPos)
+        return;
+    f.Down = scrollPos > f.ScrollPos;
+    f.LastPageTop = LastFittingTop(g);
+    // With not even one row fitting, every row may come to the top.
+    const int limitTop = f.LastPageTop >= 0 ? f.LastPageTop : g.GeoRowTop(last);
+    if (g.GeoTopToScrollPos(limitTop) < scrollPos) {
+        f.TopIndex = g.GeoIndexOfTop(limitTop);
+        scrollPos = g.GeoTopToScrollPos(limitTop);
+    } else {
+        int top;
+        if (code == scPageUp)
+            top = std::max(0, f.TopIndex - pageCount);
+        else if (code == scPageDown)
+            top = f.TopIndex + visibleRows;
+        else
+            top = g.GeoIndexAtPixel(scrollPos, f.Down);
+        f.TopIndex = visibleAtOrAfter(top);
+        if (code != scTrack)
+            scrollPos = g.GeoTopToScrollPos(g.GeoRowTop(f.TopIndex));
+    }
+    if (f.TopIndex != f.PrevTopIndex && layout)
+        layout();
+    finish();
+}
+
+} // namespace RowGeometry
