@@ -14,7 +14,126 @@ bool LessParent(const TContractRange* a, const TContractRange* b)
 {
     return a->Parent != b->Parent ? a->Parent < b->Parent : a->Group < b->Group;
 }
-const std::vector<int> NoTops;
+}
+
+// ---------------------------------------------------------------------------------------------
+// hidden tops of one type
+
+void THiddenTops::AppendRow(int top)
+{
+    all_.push_back(top);
+    hid_.push_back(0);
+    // The new node covers a run of earlier rows; its count is theirs.
+    const int i = int(all_.size());
+    tree_.resize(size_t(i) + 1, 0);
+    tree_[size_t(i)] = Prefix(i - 1) - Prefix(i - (i & -i));
+}
+
+void THiddenTops::ClearRows()
+{
+    all_.clear();
+    hid_.clear();
+    tree_.assign(1, 0);
+    count_ = 0;
+}
+
+int THiddenTops::OrdinalOf(int top) const
+{
+    auto it = std::lower_bound(all_.begin(), all_.end(), top);
+    return it != all_.end() && *it == top ? int(it - all_.begin()) : -1;
+}
+
+void THiddenTops::Add(int ordinal, int delta)
+{
+    for (size_t i = size_t(ordinal) + 1; i < tree_.size(); i += i & -i)
+        tree_[i] += delta;
+}
+
+int THiddenTops::Prefix(int n) const
+{
+    int s = 0;
+    for (int i = n; i > 0; i -= i & -i)
+        s += tree_[size_t(i)];
+    return s;
+}
+
+bool THiddenTops::Hide(int top)
+{
+    const int k = OrdinalOf(top);
+    if (k < 0 || hid_[size_t(k)])
+        return false;
+    hid_[size_t(k)] = 1;
+    Add(k, 1);
+    ++count_;
+    return true;
+}
+
+bool THiddenTops::Show(int top)
+{
+    const int k = OrdinalOf(top);
+    if (k < 0 || !hid_[size_t(k)])
+        return false;
+    hid_[size_t(k)] = 0;
+    Add(k, -1);
+    --count_;
+    return true;
+}
+
+void THiddenTops::ShowAll()
+{
+    if (count_ == 0)
+        return;
+    std::fill(hid_.begin(), hid_.end(), 0);
+    std::fill(tree_.begin(), tree_.end(), 0);
+    count_ = 0;
+}
+
+void THiddenTops::Recount()
+{
+    // Linear build: every node passes its total on to its parent.
+    std::fill(tree_.begin(), tree_.end(), 0);
+    count_ = 0;
+    const size_t n = hid_.size();
+    for (size_t i = 1; i <= n; ++i) {
+        tree_[i] += hid_[i - 1];
+        count_ += hid_[i - 1];
+        const size_t up = i + (i & -i);
+        if (up <= n)
+            tree_[up] += tree_[i];
+    }
+}
+
+int THiddenTops::CountBelow(int y) const
+{
+    if (count_ == 0)
+        return 0;
+    return Prefix(int(std::lower_bound(all_.begin(), all_.end(), y) - all_.begin()));
+}
+
+int THiddenTops::KthTop(int k) const
+{
+    // Fenwick descent to the smallest prefix holding k hidden rows.
+    int pos = 0;
+    int step = 1;
+    while (step * 2 < int(tree_.size()))
+        step *= 2;
+    for (; step > 0; step /= 2) {
+        const int next = pos + step;
+        if (next < int(tree_.size()) && tree_[size_t(next)] < k) {
+            pos = next;
+            k -= tree_[size_t(next)];
+        }
+    }
+    return all_[size_t(pos)];
+}
+
+std::vector<int> THiddenTops::Tops() const
+{
+    std::vector<int> out;
+    for (size_t i = 0; i < all_.size(); ++i)
+        if (hid_[i])
+            out.push_back(all_[i]);
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -112,13 +231,14 @@ int TRowRanges::LastVisibleIndex() const
 
 qint64 TRowRanges::HiddenHeightAbove(int y) const
 {
+    Sync();
     qint64 sum = 0;
     for (const THidden& h : hidden_) {
-        const auto k = std::lower_bound(h.Tops.begin(), h.Tops.end(), y) - h.Tops.begin();
+        const int k = h.Tops.CountBelow(y);
         if (k == 0)
             continue;
         const qint64 height = rows_.TypeHeight(h.TypeID);
-        const qint64 partial = qint64(y) - h.Tops[k - 1];
+        const qint64 partial = qint64(y) - h.Tops.KthTop(k);
         sum += (k - 1) * height + std::min(height, partial);
     }
     return sum;
@@ -126,17 +246,19 @@ qint64 TRowRanges::HiddenHeightAbove(int y) const
 
 int TRowRanges::HiddenCount() const
 {
+    Sync();
     int n = 0;
     for (const THidden& h : hidden_)
-        n += int(h.Tops.size());
+        n += h.Tops.Count();
     return n;
 }
 
 qint64 TRowRanges::HiddenHeight() const
 {
+    Sync();
     qint64 sum = 0;
     for (const THidden& h : hidden_)
-        sum += qint64(h.Tops.size()) * rows_.TypeHeight(h.TypeID);
+        sum += qint64(h.Tops.Count()) * rows_.TypeHeight(h.TypeID);
     return sum;
 }
 
@@ -174,42 +296,45 @@ int TRowRanges::IndexAtScrollPos(int y, bool roundUp) const
 // ---------------------------------------------------------------------------------------------
 // hidden tops
 
-TRowRanges::THidden& TRowRanges::HiddenFor(int typeID)
+TRowRanges::THidden& TRowRanges::HiddenFor(int typeID) const
 {
     auto it = std::lower_bound(hidden_.begin(), hidden_.end(), typeID,
                                [](const THidden& h, int id) { return h.TypeID < id; });
-    if (it == hidden_.end() || it->TypeID != typeID)
+    if (it == hidden_.end() || it->TypeID != typeID) {
         it = hidden_.insert(it, THidden{typeID, {}});
+        it->Tops.ClearRows();
+    }
     return *it;
 }
 
-const std::vector<int>& TRowRanges::HiddenTops(int typeID) const
+void TRowRanges::Sync() const
 {
+    const int n = rows_.RowCount();
+    if (n < synced_) {
+        for (THidden& h : hidden_)
+            h.Tops.ClearRows();
+        synced_ = 0;
+    }
+    for (; synced_ < n; ++synced_)
+        HiddenFor(rows_.RowTypeID(synced_)).Tops.AppendRow(rows_.RowTop(synced_));
+}
+
+std::vector<int> TRowRanges::HiddenTops(int typeID) const
+{
+    Sync();
     auto it = std::lower_bound(hidden_.begin(), hidden_.end(), typeID,
                                [](const THidden& h, int id) { return h.TypeID < id; });
-    return it != hidden_.end() && it->TypeID == typeID ? it->Tops : NoTops;
+    return it != hidden_.end() && it->TypeID == typeID ? it->Tops.Tops() : std::vector<int>{};
 }
 
 void TRowRanges::Hide(int index)
 {
-    std::vector<int>& tops = HiddenFor(rows_.RowTypeID(index)).Tops;
-    const int top = rows_.RowTop(index);
-    if (tops.empty() || tops.back() < top) {
-        tops.push_back(top);
-        return;
-    }
-    auto it = std::lower_bound(tops.begin(), tops.end(), top);
-    if (*it != top)
-        tops.insert(it, top);
+    HiddenFor(rows_.RowTypeID(index)).Tops.Hide(rows_.RowTop(index));
 }
 
 void TRowRanges::Show(int index)
 {
-    std::vector<int>& tops = HiddenFor(rows_.RowTypeID(index)).Tops;
-    const int top = rows_.RowTop(index);
-    auto it = std::lower_bound(tops.begin(), tops.end(), top);
-    if (it != tops.end() && *it == top)
-        tops.erase(it);
+    HiddenFor(rows_.RowTypeID(index)).Tops.Show(rows_.RowTop(index));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -257,7 +382,7 @@ void TRowRanges::Reset()
     byParent_.clear();
     marked_.clear();
     for (THidden& h : hidden_)
-        h.Tops.clear();
+        h.Tops.ShowAll();
     requests_.clear();
     Contracting = Expanding = RebuildAll = false;
 }
@@ -271,7 +396,7 @@ void TRowRanges::DropAll()
     byParent_.clear();
     marked_.clear();
     for (THidden& h : hidden_)
-        h.Tops.clear();
+        h.Tops.ShowAll();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -361,6 +486,7 @@ void TRowRanges::PerformContract(int index, quint16 group, bool recursive)
 {
     if (index < 0 || index >= rows_.RowCount())
         return;
+    Sync();
     if (IsHidden(index))
         RebuildAll = true;
     int cursor = index + 1;
@@ -371,6 +497,7 @@ void TRowRanges::PerformExpand(int index, quint16 group, bool recursive)
 {
     if (index < 0 || index >= rows_.RowCount())
         return;
+    Sync();
     if (IsHidden(index))
         RebuildAll = true;
     auto it = std::lower_bound(byParent_.begin(), byParent_.end(), nullptr,
@@ -491,8 +618,9 @@ void TRowRanges::Rebuild()
 {
     RebuildAll = false;
     ++Rebuilds;
+    Sync();
     for (THidden& h : hidden_)
-        h.Tops.clear();
+        h.Tops.ShowAll();
     std::stable_sort(byFirst_.begin(), byFirst_.end(), LessFirst);
     // Of several ranges with one first row only the last stays.
     bool dropped = false;
@@ -518,10 +646,12 @@ void TRowRanges::Rebuild()
             continue; // inside the previous top-level range
         outerLast = r->Last;
         for (int row = r->First; row <= r->Last; ++row) {
-            // Rows come in ascending order, so every list is appended to.
-            HiddenFor(rows_.RowTypeID(row)).Tops.push_back(rows_.RowTop(row));
+            THiddenTops& tops = HiddenFor(rows_.RowTypeID(row)).Tops;
+            tops.MarkRaw(tops.OrdinalOf(rows_.RowTop(row)));
         }
     }
+    for (THidden& h : hidden_)
+        h.Tops.Recount();
 }
 
 void TRowRanges::FinishContract()

@@ -22,6 +22,37 @@ public:
     virtual int TypeHeight(int typeID) const = 0;
 };
 
+// The hidden rows of one row type: a sorted set of row tops, drawn from the tops of all rows of
+// the type (appended as rows come), with a Fenwick count over them so that inserting, removing
+// and counting below a pixel are logarithmic however many rows are hidden.
+class THiddenTops {
+public:
+    void AppendRow(int top);
+    void ClearRows();
+    int RowCount() const { return int(all_.size()); }
+    // False when the top is not a row of the type or is already hidden (or shown).
+    bool Hide(int top);
+    bool Show(int top);
+    void ShowAll();
+    int Count() const { return count_; }
+    // Hidden tops below Y, and the top of the Kth hidden row (1-based).
+    int CountBelow(int y) const;
+    int KthTop(int k) const;
+    std::vector<int> Tops() const;
+    // The rebuild: flags set row by row, the counts computed once at the end.
+    void MarkRaw(int ordinal) { hid_[size_t(ordinal)] = 1; }
+    int OrdinalOf(int top) const;
+    void Recount();
+
+private:
+    void Add(int ordinal, int delta);
+    int Prefix(int n) const;
+    std::vector<int> all_;
+    std::vector<quint8> hid_;
+    std::vector<int> tree_; // 1-based
+    int count_ = 0;
+};
+
 // One contracted run of children.
 struct TContractRange {
     qint32 Parent = 0;
@@ -119,17 +150,19 @@ public:
     std::vector<int> ExpandLevelParents(qint16 level) const;
 
     // Hidden tops of one row type (ascending); empty when the type has none.
-    const std::vector<int>& HiddenTops(int typeID) const;
+    std::vector<int> HiddenTops(int typeID) const;
 
 private:
     struct THidden {
         int TypeID;
-        std::vector<int> Tops;
+        THiddenTops Tops;
     };
 
     TContractRange* NewRange();
     void Recycle(TContractRange* r);
-    THidden& HiddenFor(int typeID);
+    THidden& HiddenFor(int typeID) const;
+    // Takes in the rows added since the last call (all again after the rows were cleared).
+    void Sync() const;
     void Hide(int index);
     void Show(int index);
     void ContractParent(int parent, quint16 group, bool recursive, bool requested, int& cursor);
@@ -146,7 +179,8 @@ private:
     std::vector<int> marked_; // positions in byFirst_
     std::vector<std::unique_ptr<TContractRange>> arena_;
     std::vector<TContractRange*> free_;
-    std::vector<THidden> hidden_; // sorted by TypeID
+    mutable std::vector<THidden> hidden_; // sorted by TypeID
+    mutable int synced_ = 0;
     std::vector<TGridRequest> requests_;
 };
 
