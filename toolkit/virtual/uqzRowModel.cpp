@@ -5,14 +5,14 @@
 #include <algorithm>
 
 namespace {
-bool LessFirst(const TContractRange* a, const TContractRange* b) { return a->First < b->First; }
-bool LessLevel(const TContractRange* a, const TContractRange* b)
+TContractRange Probe(qint32 parent, qint32 first, quint16 group, qint16 level)
 {
-    return a->Level != b->Level ? a->Level < b->Level : a->First < b->First;
-}
-bool LessParent(const TContractRange* a, const TContractRange* b)
-{
-    return a->Parent != b->Parent ? a->Parent < b->Parent : a->Group < b->Group;
+    TContractRange r;
+    r.Parent = parent;
+    r.First = first;
+    r.Group = group;
+    r.Level = level;
+    return r;
 }
 }
 
@@ -144,12 +144,15 @@ bool TRowRanges::HasChildren(int index) const
     return index >= 0 && index < rows_.RowCount() - 1 && rows_.RowLevel(index + 1) > rows_.RowLevel(index);
 }
 
+TRowRanges::TByParent::const_iterator TRowRanges::FirstOfParent(int index, quint16 group) const
+{
+    TContractRange probe = Probe(index, INT_MIN, group, 0);
+    return byParent_.lower_bound(&probe);
+}
+
 bool TRowRanges::IsContracted(int index, quint16 group) const
 {
-    auto it = std::lower_bound(byParent_.begin(), byParent_.end(), nullptr,
-                               [&](const TContractRange* r, std::nullptr_t) {
-                                   return r->Parent != index ? r->Parent < index : (group != 0 && r->Group < group);
-                               });
+    auto it = FirstOfParent(index, group);
     return it != byParent_.end() && (*it)->Parent == index && (group == 0 || (*it)->Group == group);
 }
 
@@ -165,33 +168,22 @@ std::vector<TContractRange> TRowRanges::Ranges() const
 // ---------------------------------------------------------------------------------------------
 // visibility
 
-int TRowRanges::RangeAt(const std::vector<TContractRange*>& byLevel, qint16 level, int index) const
+const TContractRange* TRowRanges::Enclosing(int index) const
 {
-    // The range of that level with the greatest First not above Index.
-    auto it = std::upper_bound(byLevel.begin(), byLevel.end(), nullptr,
-                               [&](std::nullptr_t, const TContractRange* r) {
-                                   return level != r->Level ? level < r->Level : index < r->First;
-                               });
-    if (it == byLevel.begin())
-        return -1;
-    --it;
-    return (*it)->Level == level ? int(it - byLevel.begin()) : -1;
-}
-
-int TRowRanges::Enclosing(int index) const
-{
-    const qint16 lowest = byLevel_.front()->Level;
-    const qint16 highest = byLevel_.back()->Level;
+    const qint16 lowest = (*byLevel_.begin())->Level;
+    const qint16 highest = (*byLevel_.rbegin())->Level;
     // Levels from the outside in, so the outermost enclosing range answers.
     for (int level = lowest; level <= highest; ++level) {
-        const int at = RangeAt(byLevel_, qint16(level), index);
-        if (at >= 0) {
-            const TContractRange* r = byLevel_[at];
-            if (r->First <= index && index <= r->Last)
-                return at;
-        }
+        // The range of that level with the greatest First not above Index.
+        TContractRange probe = Probe(0, index, 0, qint16(level));
+        auto it = byLevel_.upper_bound(&probe);
+        if (it == byLevel_.begin())
+            continue;
+        const TContractRange* r = *--it;
+        if (r->Level == level && r->First <= index && index <= r->Last)
+            return r;
     }
-    return -1;
+    return nullptr;
 }
 
 bool TRowRanges::ItemVisible(int& index, bool forward) const
@@ -201,18 +193,17 @@ bool TRowRanges::ItemVisible(int& index, bool forward) const
         throw Exception(QStringLiteral("Invalid ItemIndex in ItemVisible"));
     if (byLevel_.empty())
         return true;
-    int at = Enclosing(index);
-    if (at < 0)
+    const TContractRange* r = Enclosing(index);
+    if (!r)
         return true;
     // Adjacent runs are stepped over in a loop, so the index ends on the run's far end.
     for (;;) {
-        const TContractRange* r = byLevel_[at];
         index = forward ? r->Last : r->First;
         const int next = forward ? index + 1 : index - 1;
         if (next < 0 || next >= n)
             return false;
-        at = Enclosing(next);
-        if (at < 0)
+        r = Enclosing(next);
+        if (!r)
             return false;
         index = next;
     }
@@ -356,35 +347,20 @@ void TRowRanges::Recycle(TContractRange* r) { free_.push_back(r); }
 
 void TRowRanges::InsertRange(TContractRange* r)
 {
-    if (RebuildAll) {
-        // The rebuild sorts the lists and drops duplicate firsts.
-        byFirst_.push_back(r);
-        byLevel_.push_back(r);
-        byParent_.push_back(r);
-        return;
-    }
-    auto f = std::lower_bound(byFirst_.begin(), byFirst_.end(), r, LessFirst);
-    if (f != byFirst_.end() && (*f)->First == r->First) {
+    // Level-wide requests come in row order: appending at the end then costs no search.
+    auto add = [r](auto& set) {
+        if (set.empty() || set.key_comp()(*set.rbegin(), r))
+            return set.insert(set.end(), r) != set.end();
+        return set.insert(r).second;
+    };
+    // A range with the same first row is the same run: the one there stays.
+    if (byFirst_.count(r) != 0) {
         Recycle(r);
         return;
     }
-    byFirst_.insert(f, r);
-    byLevel_.insert(std::upper_bound(byLevel_.begin(), byLevel_.end(), r, LessLevel), r);
-    byParent_.insert(std::upper_bound(byParent_.begin(), byParent_.end(), r, LessParent), r);
-}
-
-void TRowRanges::Reset()
-{
-    for (TContractRange* r : byFirst_)
-        Recycle(r);
-    byFirst_.clear();
-    byLevel_.clear();
-    byParent_.clear();
-    marked_.clear();
-    for (THidden& h : hidden_)
-        h.Tops.ShowAll();
-    requests_.clear();
-    Contracting = Expanding = RebuildAll = false;
+    add(byFirst_);
+    add(byLevel_);
+    add(byParent_);
 }
 
 void TRowRanges::DropAll()
@@ -397,6 +373,13 @@ void TRowRanges::DropAll()
     marked_.clear();
     for (THidden& h : hidden_)
         h.Tops.ShowAll();
+}
+
+void TRowRanges::Reset()
+{
+    DropAll();
+    requests_.clear();
+    Contracting = Expanding = RebuildAll = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -500,38 +483,38 @@ void TRowRanges::PerformExpand(int index, quint16 group, bool recursive)
     Sync();
     if (IsHidden(index))
         RebuildAll = true;
-    auto it = std::lower_bound(byParent_.begin(), byParent_.end(), nullptr,
-                               [&](const TContractRange* r, std::nullptr_t) {
-                                   return r->Parent != index ? r->Parent < index : (group != 0 && r->Group < group);
-                               });
-    const TContractRange sentinel{0, INT_MAX, INT_MAX, 0, 0};
-    for (; it != byParent_.end() && (*it)->Parent == index && (group == 0 || (*it)->Group == group); ++it) {
+    // After the last range a range at the very end stands in.
+    TContractRange sentinel = Probe(0, INT_MAX, 0, 0);
+    sentinel.Last = INT_MAX;
+    for (auto it = FirstOfParent(index, group);
+         it != byParent_.end() && (*it)->Parent == index && (group == 0 || (*it)->Group == group); ++it) {
         TContractRange* r = *it;
         if (r->Last < 0)
             continue;
-        const int pos = int(std::lower_bound(byFirst_.begin(), byFirst_.end(), r, LessFirst) - byFirst_.begin());
+        auto pos = byFirst_.find(r);
         int cursor = r->First;
         const int end = r->Last;
         r->Last = -1;
-        marked_.push_back(pos);
-        for (int q = pos + 1; cursor <= end; ++q) {
-            const TContractRange* nr = q < int(byFirst_.size()) ? byFirst_[q] : &sentinel;
-            if (nr->Last < 0)
+        marked_.push_back(r);
+        for (auto q = std::next(pos); cursor <= end; q == byFirst_.end() ? q : ++q) {
+            TContractRange* nr = q != byFirst_.end() ? *q : nullptr;
+            const TContractRange& n = nr ? *nr : sentinel;
+            if (n.Last < 0)
                 continue;
             // A range that ends before the cursor lies inside a nested run already kept hidden.
-            if (!recursive && nr->Last < cursor)
+            if (!recursive && n.Last < cursor)
                 continue;
-            const int stop = std::min(nr->First - 1, end);
+            const int stop = std::min(n.First - 1, end);
             if (!RebuildAll)
                 for (int row = cursor; row <= stop; ++row)
                     Show(row);
             cursor = std::max(cursor, stop + 1);
             if (cursor <= end) {
                 if (recursive) {
-                    byFirst_[q]->Last = -1;
-                    marked_.push_back(q);
+                    nr->Last = -1;
+                    marked_.push_back(nr);
                 } else {
-                    cursor = nr->Last + 1;
+                    cursor = n.Last + 1;
                 }
             }
         }
@@ -583,33 +566,13 @@ int TRowRanges::PerformQueued(const std::function<void(const TGridRequest&, bool
 
 void TRowRanges::RemoveMarked()
 {
-    if (marked_.empty())
-        return;
-    std::sort(marked_.begin(), marked_.end());
-    marked_.erase(std::unique(marked_.begin(), marked_.end()), marked_.end());
-    if (!RebuildAll && marked_.size() < 64) {
-        for (auto p = marked_.rbegin(); p != marked_.rend(); ++p) {
-            TContractRange* r = byFirst_[*p];
-            auto l = std::lower_bound(byLevel_.begin(), byLevel_.end(), r, LessLevel);
-            while (*l != r)
-                ++l;
-            byLevel_.erase(l);
-            auto q = std::lower_bound(byParent_.begin(), byParent_.end(), r, LessParent);
-            while (*q != r)
-                ++q;
-            byParent_.erase(q);
-            byFirst_.erase(byFirst_.begin() + *p);
-            Recycle(r);
-        }
-    } else {
-        // Many at once: filter every order in one pass each (orders are kept).
-        auto gone = [](const TContractRange* r) { return r->Last < 0; };
-        byLevel_.erase(std::remove_if(byLevel_.begin(), byLevel_.end(), gone), byLevel_.end());
-        byParent_.erase(std::remove_if(byParent_.begin(), byParent_.end(), gone), byParent_.end());
-        for (TContractRange* r : byFirst_)
-            if (gone(r))
-                Recycle(r);
-        byFirst_.erase(std::remove_if(byFirst_.begin(), byFirst_.end(), gone), byFirst_.end());
+    // The orders do not look at Last, so a marked range is still found where it was.
+    for (TContractRange* r : marked_) {
+        if (byFirst_.erase(r) == 0)
+            continue; // noted twice
+        byLevel_.erase(r);
+        byParent_.erase(r);
+        Recycle(r);
     }
     marked_.clear();
 }
@@ -621,33 +584,17 @@ void TRowRanges::Rebuild()
     Sync();
     for (THidden& h : hidden_)
         h.Tops.ShowAll();
-    std::stable_sort(byFirst_.begin(), byFirst_.end(), LessFirst);
-    // Of several ranges with one first row only the last stays.
-    bool dropped = false;
-    for (size_t i = 0; i + 1 < byFirst_.size(); ++i)
-        if (byFirst_[i]->First == byFirst_[i + 1]->First) {
-            byFirst_[i]->Last = -1;
-            dropped = true;
-        }
-    if (dropped) {
-        auto gone = [](const TContractRange* r) { return r->Last < 0; };
-        byLevel_.erase(std::remove_if(byLevel_.begin(), byLevel_.end(), gone), byLevel_.end());
-        byParent_.erase(std::remove_if(byParent_.begin(), byParent_.end(), gone), byParent_.end());
-        for (TContractRange* r : byFirst_)
-            if (gone(r))
-                Recycle(r);
-        byFirst_.erase(std::remove_if(byFirst_.begin(), byFirst_.end(), gone), byFirst_.end());
-    }
-    std::stable_sort(byLevel_.begin(), byLevel_.end(), LessLevel);
-    std::stable_sort(byParent_.begin(), byParent_.end(), LessParent);
     int outerLast = -1;
     for (const TContractRange* r : byFirst_) {
         if (r->First <= outerLast)
             continue; // inside the previous top-level range
         outerLast = r->Last;
+        THidden* last = nullptr;
         for (int row = r->First; row <= r->Last; ++row) {
-            THiddenTops& tops = HiddenFor(rows_.RowTypeID(row)).Tops;
-            tops.MarkRaw(tops.OrdinalOf(rows_.RowTop(row)));
+            const int type = rows_.RowTypeID(row);
+            if (!last || last->TypeID != type)
+                last = &HiddenFor(type);
+            last->Tops.MarkRaw(last->Tops.OrdinalOf(rows_.RowTop(row)));
         }
     }
     for (THidden& h : hidden_)
@@ -681,11 +628,10 @@ std::vector<int> TRowRanges::ExpandLevelParents(qint16 level) const
 {
     std::vector<int> out;
     const qint16 child = qint16(level + 1);
-    auto it = std::lower_bound(byLevel_.begin(), byLevel_.end(), child,
-                               [](const TContractRange* r, qint16 l) { return r->Level < l; });
-    int previous = -1;
+    TContractRange probe = Probe(0, INT_MIN, 0, child);
     bool first = true;
-    for (; it != byLevel_.end() && (*it)->Level == child; ++it) {
+    int previous = 0;
+    for (auto it = byLevel_.lower_bound(&probe); it != byLevel_.end() && (*it)->Level == child; ++it) {
         if (first || (*it)->Parent != previous)
             out.push_back((*it)->Parent);
         previous = (*it)->Parent;

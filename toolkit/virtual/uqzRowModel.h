@@ -8,6 +8,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 // What the bookkeeping needs to know about the rows; the control answers from its items.
@@ -169,14 +170,37 @@ private:
     void InsertRange(TContractRange* r);
     void RemoveMarked();
     void Rebuild();
-    int Enclosing(int index) const;
-    int RangeAt(const std::vector<TContractRange*>& byLevel, qint16 level, int index) const;
+    const TContractRange* Enclosing(int index) const;
+
+    struct TLessFirst {
+        bool operator()(const TContractRange* a, const TContractRange* b) const { return a->First < b->First; }
+    };
+    struct TLessLevel {
+        bool operator()(const TContractRange* a, const TContractRange* b) const
+        {
+            return a->Level != b->Level ? a->Level < b->Level : a->First < b->First;
+        }
+    };
+    // Parent, then group; the first row keeps several runs of one group apart.
+    struct TLessParent {
+        bool operator()(const TContractRange* a, const TContractRange* b) const
+        {
+            if (a->Parent != b->Parent)
+                return a->Parent < b->Parent;
+            if (a->Group != b->Group)
+                return a->Group < b->Group;
+            return a->First < b->First;
+        }
+    };
+    using TByParent = std::set<TContractRange*, TLessParent>;
+    TByParent::const_iterator FirstOfParent(int index, quint16 group) const;
 
     const IRowSource& rows_;
-    std::vector<TContractRange*> byFirst_;
-    std::vector<TContractRange*> byLevel_;
-    std::vector<TContractRange*> byParent_;
-    std::vector<int> marked_; // positions in byFirst_
+    // The three orders of the ranges; ordered sets keep every lookup and change logarithmic.
+    std::set<TContractRange*, TLessFirst> byFirst_;
+    std::set<TContractRange*, TLessLevel> byLevel_;
+    TByParent byParent_;
+    std::vector<TContractRange*> marked_; // being expanded away
     std::vector<std::unique_ptr<TContractRange>> arena_;
     std::vector<TContractRange*> free_;
     mutable std::vector<THidden> hidden_; // sorted by TypeID
