@@ -1,6 +1,7 @@
 // Row bookkeeping of the variable-height list and the grid, without widgets: geometry over row
 // tops, the scroll snapping, and contract/expand against a brute-force model.
 #include "grid_model.h"
+#include "uqzControl.h"
 #include "uqzGlobals.h"
 #include "uqzRowModel.h"
 

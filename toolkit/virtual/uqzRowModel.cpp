@@ -378,6 +378,10 @@ void TRowRanges::DropAll()
 void TRowRanges::Reset()
 {
     DropAll();
+    // The rows themselves may be gone (the control was cleared): take them in afresh.
+    for (THidden& h : hidden_)
+        h.Tops.ClearRows();
+    synced_ = 0;
     requests_.clear();
     Contracting = Expanding = RebuildAll = false;
 }
@@ -645,6 +649,14 @@ std::vector<int> TRowRanges::ExpandLevelParents(qint16 level) const
 
 namespace RowGeometry {
 
+namespace {
+// The scroll codes this step tells apart.
+constexpr int CodePageUp = 2;
+constexpr int CodePageDown = 3;
+constexpr int CodeTrack = 5;
+constexpr int CodeEndScroll = 8;
+}
+
 void IterateRange(const IRowGeometry& g, int first, int last, bool forward, const std::function<bool(int)>& visit)
 {
     first = std::max(first, 0);
@@ -766,7 +778,7 @@ void DoScroll(const IRowGeometry& g, TScrollFields f, int code, int& scrollPos, 
             i = probe + 1 > last ? last : probe + 1;
         return std::min(i, last);
     };
-    if (code == scEndScroll) {
+    if (code == CodeEndScroll) {
         int probe = f.TopIndex;
         if (!g.GeoItemVisible(probe, scrollPos > f.ScrollPos))
             f.TopIndex = visibleAtOrAfter(f.Down ? probe + 1 : probe - 1);
@@ -785,14 +797,14 @@ void DoScroll(const IRowGeometry& g, TScrollFields f, int code, int& scrollPos, 
         scrollPos = g.GeoTopToScrollPos(limitTop);
     } else {
         int top;
-        if (code == scPageUp)
+        if (code == CodePageUp)
             top = std::max(0, f.TopIndex - pageCount);
-        else if (code == scPageDown)
+        else if (code == CodePageDown)
             top = f.TopIndex + visibleRows;
         else
             top = g.GeoIndexAtPixel(scrollPos, f.Down);
         f.TopIndex = visibleAtOrAfter(top);
-        if (code != scTrack)
+        if (code != CodeTrack)
             scrollPos = g.GeoTopToScrollPos(g.GeoRowTop(f.TopIndex));
     }
     if (f.TopIndex != f.PrevTopIndex && layout)

@@ -226,19 +226,6 @@ public:
     virtual int GeoClientHeight() const = 0;
 };
 
-// The scroll codes of the control (those of the classic scroll bar).
-enum TScrollCode {
-    scLineUp = 0,
-    scLineDown = 1,
-    scPageUp = 2,
-    scPageDown = 3,
-    scPosition = 4,
-    scTrack = 5,
-    scTop = 6,
-    scBottom = 7,
-    scEndScroll = 8,
-};
-
 // The scroll fields of the control, by reference.
 struct TScrollFields {
     int& TopIndex;
@@ -259,7 +246,8 @@ int PageCount(const IRowGeometry& g, int topIndex);
 int LastFittingTop(const IRowGeometry& g);
 // Plain bisection over ascending keys: exact, else next (RoundUp) or previous; clamped.
 int Bisect(int count, int y, bool roundUp, const std::function<int(int)>& keyAt);
-// The scroll step: moves TopIndex and snaps scrollPos; Layout runs when the top row changed.
+// The scroll step (the control's scroll codes: 2 page up, 3 page down, 5 track, 8 end of
+// scroll, any other a move to the position): moves TopIndex and snaps scrollPos; Layout runs when the top row changed.
 void DoScroll(const IRowGeometry& g, TScrollFields f, int code, int& scrollPos, int pageCount,
               int visibleRows, const std::function<void()>& layout);
 } // namespace RowGeometry
