@@ -453,6 +453,25 @@ TEST_F(VirtualControlTest, UpdateBracketsFreezePaintingUntilTheLastEnd)
     EXPECT_TRUE(vc->updatesEnabled());
 }
 
+TEST_F(VirtualControlTest, ReloadRebindsEveryShownRowAndClearStaysQuiet)
+{
+    Fill(12);
+    vc->ScrollTo(3);
+    vc->SetSelected(4);
+    std::vector<int> reset, selected;
+    vc->OnResetFrame = [&](TCustomVirtualControl*, TVirtualItem i) { reset.push_back(int(intptr_t(i.Data))); };
+    vc->OnLoadSelected = [&](TCustomVirtualControl*, TVirtualItem i) { selected.push_back(int(intptr_t(i.Data))); };
+    vc->Reload();
+    EXPECT_EQ(reset, Range(3, 7));
+    EXPECT_EQ(selected, std::vector<int>{4});
+    EXPECT_EQ(vc->PixelToRelative(vc->GetItem(5).Top), 38);
+    int fired = 0;
+    vc->OnShowScrollbar = [&](TCustomVirtualControl*) { ++fired; };
+    vc->Clear();
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(vc->Selected(), -1);
+}
+
 // ---- selection ----
 
 TEST_F(VirtualControlTest, SelectionIsClampedAndClearingFiresNothing)

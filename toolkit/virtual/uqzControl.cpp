@@ -759,6 +759,12 @@ int TCustomVirtualControl::IndexOfFrame(TVirtualFrame* Frame)
 
 // ---- the Do steps ----
 
+void TCustomVirtualControl::FireItemEvent(const TVirtualEvent& Event, const TVirtualItem& Item)
+{
+    if (Event)
+        Event(this, Item);
+}
+
 void TCustomVirtualControl::DoAfterSelected()
 {
     if (OnAfterSelected)
@@ -767,32 +773,27 @@ void TCustomVirtualControl::DoAfterSelected()
 
 void TCustomVirtualControl::DoLoadFrame(TVirtualItem& Item)
 {
-    if (OnLoadFrame)
-        OnLoadFrame(this, Item);
+    FireItemEvent(OnLoadFrame, Item);
 }
 
 void TCustomVirtualControl::DoResetFrame(TVirtualItem& Item)
 {
-    if (OnResetFrame)
-        OnResetFrame(this, Item);
+    FireItemEvent(OnResetFrame, Item);
 }
 
 void TCustomVirtualControl::DoShowFrame(TVirtualItem& Item)
 {
-    if (OnShowFrame)
-        OnShowFrame(this, Item);
+    FireItemEvent(OnShowFrame, Item);
 }
 
 void TCustomVirtualControl::DoUnloadFrame(TVirtualItem& Item)
 {
-    if (OnUnloadFrame)
-        OnUnloadFrame(this, Item);
+    FireItemEvent(OnUnloadFrame, Item);
 }
 
 void TCustomVirtualControl::DoReleaseData(TVirtualItem& Item)
 {
-    if (OnReleaseData)
-        OnReleaseData(this, Item);
+    FireItemEvent(OnReleaseData, Item);
 }
 
 void TCustomVirtualControl::DoLoadSelected()
@@ -879,15 +880,16 @@ void TCustomVirtualControl::EditKeyDown(QKeyEvent* Event)
         TScrollType v;
         ~Restore() { t = v; }
     } restore{FScrollType, saved};
-    switch (key) {
-    case Qt::Key_Escape: SetSelected(-1); break;
-    case Qt::Key_PageUp: NavPageUp(); break;
-    case Qt::Key_PageDown: NavPageDown(); break;
-    case Qt::Key_End: NavEnd(); break;
-    case Qt::Key_Home: NavHome(); break;
-    case Qt::Key_Up: NavUp(); break;
-    case Qt::Key_Down: NavDown(); break;
-    default: break;
+    if (key == Qt::Key_Escape) {
+        SetSelected(-1);
+    } else {
+        static const std::pair<int, int> keys[] = {
+            {Qt::Key_PageUp, VirtualNavigate::PageUp}, {Qt::Key_PageDown, VirtualNavigate::PageDown},
+            {Qt::Key_End, VirtualNavigate::End},       {Qt::Key_Home, VirtualNavigate::Home},
+            {Qt::Key_Up, VirtualNavigate::Up},         {Qt::Key_Down, VirtualNavigate::Down}};
+        for (const auto& [k, direction] : keys)
+            if (k == key)
+                Navigate(direction);
     }
     // The character of the key reaches the owner but never the edit.
     if (OnKeyPress && !Event->text().isEmpty()) {
@@ -1037,13 +1039,9 @@ void TCustomVirtualControl::Iterate(const TIterateCallback& Callback, void* Data
     Last = std::min(Last, ItemCount() - 1);
     First = std::max(First, 0);
     bool stop = false;
-    if (Forward) {
-        for (int i = First; i <= Last && !stop; ++i)
-            Callback(GetItem(i), i, Data, stop);
-    } else {
-        for (int i = Last; i >= First && !stop; --i)
-            Callback(GetItem(i), i, Data, stop);
-    }
+    const int step = Forward ? 1 : -1;
+    for (int i = Forward ? First : Last; i >= First && i <= Last && !stop; i += step)
+        Callback(GetItem(i), i, Data, stop);
 }
 
 void TCustomVirtualControl::IterateRange(const TIterateCallback& Callback, void* Data, int First, int Last,
@@ -1054,22 +1052,17 @@ void TCustomVirtualControl::IterateRange(const TIterateCallback& Callback, void*
     First = std::max(First, 0);
     Last = std::min(Last, LastIndex());
     bool stop = false;
-    if (Forward) {
-        for (int i = First; i <= Last; ++i) {
-            if (!ItemVisible(i, true) && ++i > Last)
-                break;
-            Callback(GetItem(i), i, Data, stop);
-            if (stop)
-                break;
-        }
-    } else {
-        for (int i = Last; i >= First; --i) {
-            if (!ItemVisible(i, false) && --i < First)
-                break;
-            Callback(GetItem(i), i, Data, stop);
-            if (stop)
+    const int step = Forward ? 1 : -1;
+    for (int i = Forward ? First : Last; i >= First && i <= Last; i += step) {
+        // A hidden run leaves i on its far end; the row after it is the next visible one.
+        if (!ItemVisible(i, Forward)) {
+            i += step;
+            if (i < First || i > Last)
                 break;
         }
+        Callback(GetItem(i), i, Data, stop);
+        if (stop)
+            break;
     }
 }
 

@@ -292,6 +292,7 @@ private:
     void ScrollbarAction(int Action);
     void ScrollbarReleased();
     void FireShowScrollbar();
+    void FireItemEvent(const TVirtualEvent& Event, const TVirtualItem& Item);
     void NavUp();
     void NavDown();
     void NavPageUp();
