@@ -210,6 +210,16 @@ TEST_F(GridTest, ScrollBarDragMovesRowsFreelyAndSnapsOnRelease)
     EXPECT_EQ(grid->LastPageTop(), 180);
     grid->ScrollTo(0);
     EXPECT_EQ(bar->value(), 0);
+    // A short last page lies beyond the bar's range; the bottom still reaches it.
+    grid->Clear();
+    heights[4] = 40;
+    for (int type : {1, 1, 2, 4, 4}) // 30 30 20 40 40: the last page is the last row alone
+        Add(type);
+    ASSERT_LT(bar->maximum(), 120);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(grid->TopIndex(), 4);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), 120));
+    grid->ScrollTo(0);
     grid->Navigate(VirtualNavigate::Down);
     EXPECT_EQ(grid->TopIndex(), 1);
 }

@@ -654,6 +654,7 @@ namespace {
 constexpr int CodePageUp = 2;
 constexpr int CodePageDown = 3;
 constexpr int CodeTrack = 5;
+constexpr int CodeBottom = 7;
 constexpr int CodeEndScroll = 8;
 }
 
@@ -786,6 +787,10 @@ void DoScroll(const IRowGeometry& g, TScrollFields f, int code, int& scrollPos, 
         finish();
         return;
     }
+    // The bar's range ends one page (of the current top) before the end, and the last page may
+    // be shorter: the bottom is the last page whatever the bar says.
+    if (code == CodeBottom)
+        scrollPos = INT_MAX;
     if (scrollPos == f.ScrollPos)
         return;
     f.Down = scrollPos > f.ScrollPos;
