@@ -351,6 +351,18 @@ TEST_F(GridTest, ContractsAndExpandsDoNotMixInOneUpdate)
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Invalid ItemIndex in ItemVisible");
     }
+    // A request for a row that is not there fails, directly or at the end of the update; what
+    // was queued before it is done and shown.
+    EXPECT_THROW(grid->Contract(99, 0, false), Exception);
+    grid->BeginUpdate();
+    grid->Contract(7, 2, false);
+    grid->Contract(-1, 0, false);
+    EXPECT_THROW(grid->EndUpdate(), Exception);
+    EXPECT_TRUE(grid->IsContracted(7, 2));
+    EXPECT_EQ(grid->PaintLockCount(), 0);
+    EXPECT_EQ(grid->Count(), 14 - 6);
+    for (int i : {8, 9, 10, 11, 12, 13})
+        EXPECT_EQ(grid->GetItem(i).Frame, nullptr) << i;
 }
 
 TEST_F(GridTest, FixedFramesReportUnderPseudoItemsAndAreFreedOnce)

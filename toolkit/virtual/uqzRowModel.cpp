@@ -471,8 +471,6 @@ void TRowRanges::ContractParent(int parent, quint16 group, bool recursive, bool 
 
 void TRowRanges::PerformContract(int index, quint16 group, bool recursive)
 {
-    if (index < 0 || index >= rows_.RowCount())
-        return;
     Sync();
     if (IsHidden(index))
         RebuildAll = true;
@@ -482,8 +480,6 @@ void TRowRanges::PerformContract(int index, quint16 group, bool recursive)
 
 void TRowRanges::PerformExpand(int index, quint16 group, bool recursive)
 {
-    if (index < 0 || index >= rows_.RowCount())
-        return;
     Sync();
     if (IsHidden(index))
         RebuildAll = true;
@@ -551,13 +547,20 @@ int TRowRanges::PerformQueued(const std::function<void(const TGridRequest&, bool
     queue.swap(requests_);
     CountTouched(queue);
     const bool expanding = Expanding;
-    for (const TGridRequest& q : queue) {
-        if (expanding)
-            PerformExpand(q.Index, q.Group, q.Recursive);
-        else
-            PerformContract(q.Index, q.Group, q.Recursive);
-        if (performed)
-            performed(q, !expanding);
+    try {
+        for (const TGridRequest& q : queue) {
+            if (expanding)
+                PerformExpand(q.Index, q.Group, q.Recursive);
+            else
+                PerformContract(q.Index, q.Group, q.Recursive);
+            if (performed)
+                performed(q, !expanding);
+        }
+    } catch (...) {
+        // What was done stays done, and the hidden lists agree with the ranges.
+        Contracting = Expanding = false;
+        expanding ? FinishExpand() : FinishContract();
+        throw;
     }
     Contracting = Expanding = false;
     if (expanding) {
