@@ -87,7 +87,8 @@ void BM_SortReference(benchmark::State& state)
     }
 }
 
-void BM_ContractAll(benchmark::State& state)
+// Contract one level (and group) of a fresh grid, or expand it after contracting everything.
+void ContractBench(benchmark::State& state, qint16 level, quint16 group)
 {
     TEventRows rows(int(state.range(0)));
     TRowRanges r(rows);
@@ -95,63 +96,31 @@ void BM_ContractAll(benchmark::State& state)
         state.PauseTiming();
         r.Reset();
         state.ResumeTiming();
-        ContractLevel(r, 0, 0);
+        ContractLevel(r, level, group);
         benchmark::DoNotOptimize(r.HiddenCount());
     }
 }
 
-void BM_ExpandAll(benchmark::State& state)
-{
-    TEventRows rows(int(state.range(0)));
-    TRowRanges r(rows);
-    for (auto _ : state) {
-        state.PauseTiming();
-        ContractLevel(r, 0, 0);
-        state.ResumeTiming();
-        ExpandLevel(r, 0, 0);
-        benchmark::DoNotOptimize(r.HiddenCount());
-    }
-}
-
-void BM_ContractLevelOne(benchmark::State& state)
+void ExpandBench(benchmark::State& state, qint16 level, quint16 group)
 {
     TEventRows rows(int(state.range(0)));
     TRowRanges r(rows);
     for (auto _ : state) {
         state.PauseTiming();
         r.Reset();
+        ContractLevel(r, level, 0);
         state.ResumeTiming();
-        ContractLevel(r, 1, 0);
+        ExpandLevel(r, level, group);
         benchmark::DoNotOptimize(r.HiddenCount());
     }
 }
 
-void BM_ContractGroup(benchmark::State& state)
-{
-    TEventRows rows(int(state.range(0)));
-    TRowRanges r(rows);
-    for (auto _ : state) {
-        state.PauseTiming();
-        r.Reset();
-        state.ResumeTiming();
-        ContractLevel(r, 0, 1);
-        benchmark::DoNotOptimize(r.HiddenCount());
-    }
-}
-
-void BM_ExpandGroup(benchmark::State& state)
-{
-    TEventRows rows(int(state.range(0)));
-    TRowRanges r(rows);
-    for (auto _ : state) {
-        state.PauseTiming();
-        r.Reset();
-        ContractLevel(r, 0, 0);
-        state.ResumeTiming();
-        ExpandLevel(r, 0, 1);
-        benchmark::DoNotOptimize(r.HiddenCount());
-    }
-}
+void BM_ContractAll(benchmark::State& state) { ContractBench(state, 0, 0); }
+void BM_ExpandAll(benchmark::State& state) { ExpandBench(state, 0, 0); }
+void BM_ContractGroup(benchmark::State& state) { ContractBench(state, 0, 1); }
+void BM_ExpandGroup(benchmark::State& state) { ExpandBench(state, 0, 1); }
+void BM_ContractLevelOne(benchmark::State& state) { ContractBench(state, 1, 0); }
+void BM_ExpandLevelOne(benchmark::State& state) { ExpandBench(state, 1, 0); }
 
 // One event's home rows in a grid where every other event is contracted: three rows touched,
 // the cost should hardly depend on the size.
@@ -210,32 +179,18 @@ struct TGridFixture {
     }
 };
 
-void BM_GridContractExpandAll(benchmark::State& state)
+void GridBench(benchmark::State& state, qint16 level, quint16 group)
 {
     TGridFixture f(int(state.range(0)));
     for (auto _ : state) {
-        f.grid->ContractLevel(0, 0, false);
-        f.grid->ExpandLevel(0, 0, false);
+        f.grid->ContractLevel(level, group, false);
+        f.grid->ExpandLevel(level, group, false);
     }
 }
 
-void BM_GridContractExpandGroup(benchmark::State& state)
-{
-    TGridFixture f(int(state.range(0)));
-    for (auto _ : state) {
-        f.grid->ContractLevel(0, 2, false);
-        f.grid->ExpandLevel(0, 2, false);
-    }
-}
-
-void BM_GridContractExpandLevelOne(benchmark::State& state)
-{
-    TGridFixture f(int(state.range(0)));
-    for (auto _ : state) {
-        f.grid->ContractLevel(1, 0, false);
-        f.grid->ExpandLevel(1, 0, false);
-    }
-}
+void BM_GridContractExpandAll(benchmark::State& state) { GridBench(state, 0, 0); }
+void BM_GridContractExpandGroup(benchmark::State& state) { GridBench(state, 0, 2); }
+void BM_GridContractExpandLevelOne(benchmark::State& state) { GridBench(state, 1, 0); }
 
 void BM_GridOneEvent(benchmark::State& state)
 {
@@ -266,6 +221,7 @@ BENCHMARK(BM_SortReference)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillise
 BENCHMARK(BM_ContractAll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpandAll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContractLevelOne)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandLevelOne)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContractGroup)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpandGroup)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContractOneEvent)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
