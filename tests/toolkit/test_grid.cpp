@@ -210,6 +210,16 @@ TEST_F(GridTest, ScrollBarDragMovesRowsFreelyAndSnapsOnRelease)
     EXPECT_EQ(grid->LastPageTop(), 180);
     grid->ScrollTo(0);
     EXPECT_EQ(bar->value(), 0);
+    // A short last page lies beyond the bar's range; the bottom still reaches it.
+    grid->Clear();
+    heights[4] = 40;
+    for (int type : {1, 1, 2, 4, 4}) // 30 30 20 40 40: the last page is the last row alone
+        Add(type);
+    ASSERT_LT(bar->maximum(), 120);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(grid->TopIndex(), 4);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), 120));
+    grid->ScrollTo(0);
     grid->Navigate(VirtualNavigate::Down);
     EXPECT_EQ(grid->TopIndex(), 1);
 }
@@ -341,6 +351,18 @@ TEST_F(GridTest, ContractsAndExpandsDoNotMixInOneUpdate)
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Invalid ItemIndex in ItemVisible");
     }
+    // A request for a row that is not there fails, directly or at the end of the update; what
+    // was queued before it is done and shown.
+    EXPECT_THROW(grid->Contract(99, 0, false), Exception);
+    grid->BeginUpdate();
+    grid->Contract(7, 2, false);
+    grid->Contract(-1, 0, false);
+    EXPECT_THROW(grid->EndUpdate(), Exception);
+    EXPECT_TRUE(grid->IsContracted(7, 2));
+    EXPECT_EQ(grid->PaintLockCount(), 0);
+    EXPECT_EQ(grid->Count(), 14 - 6);
+    for (int i : {8, 9, 10, 11, 12, 13})
+        EXPECT_EQ(grid->GetItem(i).Frame, nullptr) << i;
 }
 
 TEST_F(GridTest, FixedFramesReportUnderPseudoItemsAndAreFreedOnce)

@@ -272,6 +272,27 @@ TEST(GridRanges, RecursiveExpandOpensNestedRunsPlainExpandKeepsThem)
     }
 }
 
+TEST(GridRanges, NestedRecursiveExpandsInOneBatchOpenEverything)
+{
+    // 0 (L0) > 1 (L1) > 2, 3 (L2); 4 (L1) > 5 (L2); all contracted recursively, then the outer
+    // and an inner parent expanded recursively in one batch, both ways of bookkeeping.
+    TPlainRows rows;
+    rows.Heights = {{1, 10}};
+    for (qint16 level : {0, 1, 2, 2, 1, 2})
+        rows.Add(1, level, 1);
+    for (int threshold : {INT_MAX, -1}) {
+        THarness h(rows, 100);
+        h.Ranges.RebuildThreshold = threshold;
+        h.Ranges.ContractNow(0, 0, true);
+        ASSERT_EQ(h.Ranges.RangeCount(), 3);
+        h.Ranges.Queue(false, 0, 0, true);
+        h.Ranges.Queue(false, 1, 0, true);
+        h.Ranges.PerformQueued(nullptr);
+        EXPECT_EQ(h.Ranges.RangeCount(), 0) << threshold;
+        EXPECT_EQ(VisibleOf(h), (std::vector<int>{0, 1, 2, 3, 4, 5})) << threshold;
+    }
+}
+
 TEST(GridRanges, ExpandLevelOpensEveryEventTheLastIncluded)
 {
     TPlainRows rows = Events(4);

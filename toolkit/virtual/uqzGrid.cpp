@@ -114,10 +114,18 @@ void TCustomVirtualGrid::EndUpdate()
         TCustomVirtualGrid* g;
         ~Unlock() { g->LockPaint(false); }
     } unlock{this};
-    const int kind = FRanges.PerformQueued(
-        [this](const TGridRequest& q, bool contract) { NotifyParent(q.Index, q.Group, contract); });
+    const bool expanding = FRanges.Expanding;
+    try {
+        FRanges.PerformQueued(
+            [this](const TGridRequest& q, bool contract) { NotifyParent(q.Index, q.Group, contract); });
+    } catch (...) {
+        // A bad request still leaves the screen showing what the bookkeeping holds.
+        Exclude(vsContracting | vsExpanding);
+        expanding ? AfterExpand() : AfterContract();
+        throw;
+    }
     Exclude(vsContracting | vsExpanding);
-    if (kind == 2)
+    if (expanding)
         AfterExpand();
     else
         AfterContract();

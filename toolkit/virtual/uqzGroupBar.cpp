@@ -11,6 +11,13 @@ TVirtualGroupBar::TVirtualGroupBar(QWidget* parent) : TCustomVirtualGrid(parent)
     SetColor(palette().color(QPalette::Button));
 }
 
+TVirtualGroupBar::~TVirtualGroupBar()
+{
+    // The control's own destructor no longer reaches this class's release step.
+    for (int i = ItemCount() - 1; i >= 0; --i)
+        DoReleaseData(FItems[size_t(i)]);
+}
+
 void TVirtualGroupBar::AddCaption(const QString& Text)
 {
     auto* text = new QString(Text);

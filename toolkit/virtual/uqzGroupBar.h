@@ -44,6 +44,7 @@ public:
     }
 
     explicit TVirtualGroupBar(QWidget* parent = nullptr);
+    ~TVirtualGroupBar() override;
 
     TGroupBarFrameClass CaptionFrameClass;
     TGroupBarFrameClass OptionFrameClass;

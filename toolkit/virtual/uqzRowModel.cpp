@@ -471,8 +471,6 @@ void TRowRanges::ContractParent(int parent, quint16 group, bool recursive, bool 
 
 void TRowRanges::PerformContract(int index, quint16 group, bool recursive)
 {
-    if (index < 0 || index >= rows_.RowCount())
-        return;
     Sync();
     if (IsHidden(index))
         RebuildAll = true;
@@ -482,8 +480,6 @@ void TRowRanges::PerformContract(int index, quint16 group, bool recursive)
 
 void TRowRanges::PerformExpand(int index, quint16 group, bool recursive)
 {
-    if (index < 0 || index >= rows_.RowCount())
-        return;
     Sync();
     if (IsHidden(index))
         RebuildAll = true;
@@ -551,13 +547,36 @@ int TRowRanges::PerformQueued(const std::function<void(const TGridRequest&, bool
     queue.swap(requests_);
     CountTouched(queue);
     const bool expanding = Expanding;
-    for (const TGridRequest& q : queue) {
-        if (expanding)
-            PerformExpand(q.Index, q.Group, q.Recursive);
-        else
-            PerformContract(q.Index, q.Group, q.Recursive);
-        if (performed)
-            performed(q, !expanding);
+    try {
+        if (expanding && RebuildAll) {
+            // Past the threshold no row is touched one by one: the ranges to drop are found in
+            // one walk of each order instead of a search per request.
+            size_t valid = 0;
+            while (valid < queue.size() && queue[valid].Index >= 0 && queue[valid].Index < rows_.RowCount())
+                ++valid;
+            MarkExpanded(queue, valid);
+            for (size_t k = 0; k < valid; ++k)
+                if (performed)
+                    performed(queue[k], false);
+            if (valid < queue.size()) {
+                int bad = queue[valid].Index;
+                ItemVisible(bad, true); // raises the invalid index
+            }
+            queue.clear();
+        }
+        for (const TGridRequest& q : queue) {
+            if (expanding)
+                PerformExpand(q.Index, q.Group, q.Recursive);
+            else
+                PerformContract(q.Index, q.Group, q.Recursive);
+            if (performed)
+                performed(q, !expanding);
+        }
+    } catch (...) {
+        // What was done stays done, and the hidden lists agree with the ranges.
+        Contracting = Expanding = false;
+        expanding ? FinishExpand() : FinishContract();
+        throw;
     }
     Contracting = Expanding = false;
     if (expanding) {
@@ -568,8 +587,66 @@ int TRowRanges::PerformQueued(const std::function<void(const TGridRequest&, bool
     return 1;
 }
 
+void TRowRanges::MarkExpanded(const std::vector<TGridRequest>& queue, size_t count)
+{
+    Sync();
+    std::vector<TGridRequest> requests(queue.begin(), queue.begin() + qint64(count));
+    // By parent; requests for one parent stay in queue order, the first that matches decides.
+    std::stable_sort(requests.begin(), requests.end(),
+                     [](const TGridRequest& a, const TGridRequest& b) { return a.Index < b.Index; });
+    std::vector<std::pair<int, int>> spans; // of ranges opened recursively
+    size_t k = 0;
+    for (TContractRange* r : byParent_) {
+        while (k < requests.size() && requests[k].Index < r->Parent)
+            ++k;
+        if (r->Last < 0)
+            continue;
+        for (size_t j = k; j < requests.size() && requests[j].Index == r->Parent; ++j)
+            if (requests[j].Group == 0 || requests[j].Group == r->Group) {
+                if (requests[j].Recursive)
+                    spans.emplace_back(r->First, r->Last);
+                r->Last = -1;
+                marked_.push_back(r);
+                break;
+            }
+    }
+    if (spans.empty())
+        return;
+    // Every range that starts inside a recursively opened one goes too.
+    std::sort(spans.begin(), spans.end());
+    size_t q = 0;
+    int reach = -1;
+    for (TContractRange* r : byFirst_) {
+        while (q < spans.size() && spans[q].first <= r->First)
+            reach = std::max(reach, spans[q++].second);
+        if (r->Last >= 0 && r->First <= reach) {
+            r->Last = -1;
+            marked_.push_back(r);
+        }
+    }
+}
+
 void TRowRanges::RemoveMarked()
 {
+    if (marked_.size() > 64 && marked_.size() * 4 > byFirst_.size()) {
+        // Many at once: each order is walked once and built again from what stays, in order,
+        // which costs no searches.
+        auto keep = [](auto& set) {
+            std::decay_t<decltype(set)> fresh;
+            for (TContractRange* r : set)
+                if (r->Last >= 0)
+                    fresh.insert(fresh.end(), r);
+            set.swap(fresh);
+        };
+        for (TContractRange* r : byFirst_)
+            if (r->Last < 0)
+                Recycle(r);
+        keep(byFirst_);
+        keep(byLevel_);
+        keep(byParent_);
+        marked_.clear();
+        return;
+    }
     // The orders do not look at Last, so a marked range is still found where it was.
     for (TContractRange* r : marked_) {
         if (byFirst_.erase(r) == 0)
@@ -586,8 +663,10 @@ void TRowRanges::Rebuild()
     RebuildAll = false;
     ++Rebuilds;
     Sync();
-    for (THidden& h : hidden_)
+    for (THidden& h : hidden_) {
         h.Tops.ShowAll();
+        h.Cursor = 0;
+    }
     int outerLast = -1;
     for (const TContractRange* r : byFirst_) {
         if (r->First <= outerLast)
@@ -598,7 +677,7 @@ void TRowRanges::Rebuild()
             const int type = rows_.RowTypeID(row);
             if (!last || last->TypeID != type)
                 last = &HiddenFor(type);
-            last->Tops.MarkRaw(last->Tops.OrdinalOf(rows_.RowTop(row)));
+            last->Tops.MarkForward(rows_.RowTop(row), last->Cursor);
         }
     }
     for (THidden& h : hidden_)
@@ -654,6 +733,7 @@ namespace {
 constexpr int CodePageUp = 2;
 constexpr int CodePageDown = 3;
 constexpr int CodeTrack = 5;
+constexpr int CodeBottom = 7;
 constexpr int CodeEndScroll = 8;
 }
 
@@ -786,6 +866,10 @@ void DoScroll(const IRowGeometry& g, TScrollFields f, int code, int& scrollPos, 
         finish();
         return;
     }
+    // The bar's range ends one page (of the current top) before the end, and the last page may
+    // be shorter: the bottom is the last page whatever the bar says.
+    if (code == CodeBottom)
+        scrollPos = INT_MAX;
     if (scrollPos == f.ScrollPos)
         return;
     f.Down = scrollPos > f.ScrollPos;

@@ -41,7 +41,14 @@ public:
     int KthTop(int k) const;
     std::vector<int> Tops() const;
     // The rebuild: flags set row by row, the counts computed once at the end.
-    void MarkRaw(int ordinal) { hid_[size_t(ordinal)] = 1; }
+    // Marks the row at Top, searching forward from Cursor (tops come in ascending order).
+    void MarkForward(int top, size_t& cursor)
+    {
+        while (cursor < all_.size() && all_[cursor] < top)
+            ++cursor;
+        if (cursor < all_.size() && all_[cursor] == top)
+            hid_[cursor] = 1;
+    }
     int OrdinalOf(int top) const;
     void Recount();
 
@@ -157,6 +164,7 @@ private:
     struct THidden {
         int TypeID;
         THiddenTops Tops;
+        size_t Cursor = 0; // the rebuild's walk
     };
 
     TContractRange* NewRange();
@@ -169,6 +177,7 @@ private:
     void ContractParent(int parent, quint16 group, bool recursive, bool requested, int& cursor);
     void InsertRange(TContractRange* r);
     void RemoveMarked();
+    void MarkExpanded(const std::vector<TGridRequest>& queue, size_t count);
     void Rebuild();
     const TContractRange* Enclosing(int index) const;
 
