@@ -232,6 +232,8 @@ protected:
     virtual void LayOutVariable() {}
 
     // ---- machinery for derived lists ----
+    // Places the container, the scroll bar and the client panel; the grid adds its fixed frames.
+    virtual void ArrangeParts();
     bool CanLayOut() const;
     void LayOut();
     void BindUniformWindow();
@@ -287,7 +289,6 @@ protected:
 
 private:
     friend class TVirtualHiddenEdit;
-    void ArrangeParts();
     void ScrollbarAction(int Action);
     void ScrollbarReleased();
     void FireShowScrollbar();
