@@ -1,0 +1,32 @@
+#pragma once
+// Right-click help on the controls of a screen: a right mouse-up on a watched control (or on
+// any part of it, such as a spin box's edit) asks for help on that control, when the screen
+// allows it at that moment.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+class THelpWatch : public QObject {
+    Q_OBJECT
+public:
+    using THelp = std::function<void(QObject* control)>;
+    using TAllow = std::function<bool()>;
+
+    THelpWatch(QObject* parent, THelp help);
+
+    // Gives Control its help keyword (unless Keyword is null) and watches it; with Parts also
+    // its inner widgets (a spin box's edit), which then ask for Control. Children that take no
+    // mouse pass the click on to their parent anyway. Allow (when set) decides at the time of
+    // the click.
+    void Watch(QWidget* control, const QString& keyword, TAllow allow = {}, bool parts = false);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    THelp help_;
+};
