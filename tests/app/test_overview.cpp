@@ -449,6 +449,29 @@ TEST_F(OverviewTest, MessageScrollButtonsShowForMoreThanTenLines)
     }
 }
 
+TEST_F(OverviewTest, InboxScrollButtonsShowWhenTheInboxNeedsScrolling)
+{
+    Open();
+    EXPECT_FALSE(screen->bnInboxNext->isVisible());   // four messages fit
+    screen->HideFrame();
+    QJsonArray inbox;
+    for (int i = 1; i <= 8; ++i)
+        inbox.append(QJsonArray{QString::number(300 + i), QStringLiteral("0%1-08-2026").arg(i), QStringLiteral("Note %1").arg(i)});
+    Gateway().Next({{"fields", QJsonObject{{"Inbox", inbox}, {"MessageCount", 8}}}});
+    screen->ShowFrame();
+    ASSERT_EQ(screen->vcInbox->ItemCount(), 8);
+    EXPECT_TRUE(screen->bnInboxNext->isVisible());
+    EXPECT_TRUE(screen->bnInboxPrior->isVisible());
+    Gateway().Clear();
+    // The buttons scroll the list a line; the selection and the message stay.
+    Click(screen->bnInboxNext);
+    EXPECT_EQ(screen->vcInbox->TopIndex(), 1);
+    Click(screen->bnInboxPrior);
+    EXPECT_EQ(screen->vcInbox->TopIndex(), 0);
+    EXPECT_EQ(screen->vcInbox->Selected(), 0);
+    EXPECT_TRUE(Calls(OverviewScreen).empty());
+}
+
 TEST_F(OverviewTest, RightClicksAskForHelpOnTheControlOrTheSeries)
 {
     Open();
