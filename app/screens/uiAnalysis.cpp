@@ -2,7 +2,7 @@
 
 #include "uiCharts.h"
 #include "uiGrid.h"
-#include "uiScreenHelp.h"
+#include "uiScreenParts.h"
 #include "uqzPanel.h"
 #include "uqzStateButton.h"
 #include "uqzStrings.h"
@@ -29,38 +29,6 @@ constexpr TColour AxisLine = 0x808080;
 constexpr TColour Navy = 0x800000;
 constexpr TColour PercentileLine = 0x00D7FE;
 constexpr int PieRadius = 40;
-
-TBufferPanel* Panel(QWidget* parent, TAlign align, int width, int height, TColour colour, int role)
-{
-    auto* p = new TBufferPanel(parent);
-    p->SetBorderOuter(fsNone);
-    p->resize(width, height);
-    SetColourRole(p, role);
-    SetControlColour(p, colour);
-    SetAlign(p, align);
-    return p;
-}
-
-QLabel* Label(QWidget* parent, const QString& caption, int x, int y, bool bold = false)
-{
-    auto* l = new QLabel(caption, parent);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
-QPen Pen(TColour colour, int width, Qt::PenStyle style = Qt::SolidLine)
-{
-    QPen pen(ToQColor(colour));
-    pen.setWidth(width);
-    pen.setStyle(style);
-    return pen;
-}
 
 QChart* NewChart()
 {
@@ -112,7 +80,7 @@ void TfmeAnalysis::BuildControls()
     auto* help = new THelpWatch(this, [this](QObject* control) { Help(control); });
     const auto shown = [this] { return AnalysisShown; };
 
-    pnlControl = Panel(this, alBottom, 760, 36, SchemeColour(crWindow), crWindow);
+    pnlControl = ScreenPanel(this, alBottom, 760, 36, SchemeColour(crWindow), crWindow);
     help->Watch(pnlControl, QStringLiteral("Control Bar"));
     bnShow = new TStateButton(pnlControl);
     bnShow->SetCaption(QStringLiteral("Show"));
@@ -127,8 +95,8 @@ void TfmeAnalysis::BuildControls()
             Help(s);
     };
 
-    pnlShortlist = Panel(this, alClient, 760, 294, SchemeColour(crWindow), crWindow);
-    pnlChart = Panel(pnlShortlist, alTop, 760, 176, SchemeColour(crWindow), crWindow);
+    pnlShortlist = ScreenPanel(this, alClient, 760, 294, SchemeColour(crWindow), crWindow);
+    pnlChart = ScreenPanel(pnlShortlist, alTop, 760, 176, SchemeColour(crWindow), crWindow);
     help->Watch(pnlChart, QStringLiteral("Analysis Chart"), shown);
     lblPopulation = new QLabel(pnlChart);
     lblPopulation->setAlignment(Qt::AlignCenter);
@@ -140,21 +108,21 @@ void TfmeAnalysis::BuildControls()
     lblMetricField->setFont(bold);
     SetHelpKeyword(static_cast<QObject*>(lblMetricField), QStringLiteral("Analysis Chart"));
 
-    pnlPercentile = Panel(pnlShortlist, alLeft, 380, 118, SchemeColour(crWindow), crWindow);
+    pnlPercentile = ScreenPanel(pnlShortlist, alLeft, 380, 118, SchemeColour(crWindow), crWindow);
     help->Watch(pnlPercentile, QStringLiteral("Analysis Percentile"), shown);
-    lblPercentile = Label(pnlPercentile, QString(), 12, 4, true);
+    lblPercentile = ScreenLabel(pnlPercentile, QString(), 12, 4, true);
     help->Watch(lblPercentile, QStringLiteral("Analysis Percentile"), shown);
-    lblMetric = Label(pnlPercentile, QString(), 200, 4, true);
+    lblMetric = ScreenLabel(pnlPercentile, QString(), 200, 4, true);
     lblMetric->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     help->Watch(lblMetric, QStringLiteral("Analysis Metric"), shown);
 
-    pnlSelection = Panel(pnlShortlist, alClient, 380, 118, SelectionGround, crSecondary);
+    pnlSelection = ScreenPanel(pnlShortlist, alClient, 380, 118, SelectionGround, crSecondary);
     help->Watch(pnlSelection, QStringLiteral("Analysis Selection"));
-    lblFinalize = Label(pnlSelection, QStringLiteral("Selection"), 12, 4, true);
+    lblFinalize = ScreenLabel(pnlSelection, QStringLiteral("Selection"), 12, 4, true);
     help->Watch(lblFinalize, QStringLiteral("Analysis Selection"));
-    capField = Label(pnlSelection, QStringLiteral("Field"), 12, 32);
+    capField = ScreenLabel(pnlSelection, QStringLiteral("Field"), 12, 32);
     help->Watch(capField, QStringLiteral("Analysis Field Selection"));
-    capMetric = Label(pnlSelection, QStringLiteral("Metric"), 12, 60);
+    capMetric = ScreenLabel(pnlSelection, QStringLiteral("Metric"), 12, 60);
     help->Watch(capMetric, QStringLiteral("Analysis Metric Selection"));
     cbField = new QComboBox(pnlSelection);
     cbField->setGeometry(64, 28, 200, 22);
@@ -172,17 +140,17 @@ void TfmeAnalysis::BuildControls()
     rbBacking->move(64, 86);
     rbBacking->adjustSize();
     rbBacking->setChecked(true);
-    lblBacking = Label(pnlSelection, QStringLiteral("Backing"), 64 + rbBacking->width() + 2, 86);
+    lblBacking = ScreenLabel(pnlSelection, QStringLiteral("Backing"), 64 + rbBacking->width() + 2, 86);
     rbLaying = new QRadioButton(pnlSelection);
     rbLaying->move(lblBacking->geometry().right() + 20, 86);
     rbLaying->adjustSize();
-    lblLaying = Label(pnlSelection, QStringLiteral("Laying"), rbLaying->geometry().right() + 2, 86);
+    lblLaying = ScreenLabel(pnlSelection, QStringLiteral("Laying"), rbLaying->geometry().right() + 2, 86);
     for (QWidget* w : {static_cast<QWidget*>(rbBacking), static_cast<QWidget*>(lblBacking),
                        static_cast<QWidget*>(rbLaying), static_cast<QWidget*>(lblLaying)})
         help->Watch(w, QStringLiteral("Analysis Odds Type"), {}, true);
     lblBacking->installEventFilter(this);
     lblLaying->installEventFilter(this);
-    lblUnavailable = Label(pnlSelection, QStringLiteral("Unavailable"), 280, 4, true);
+    lblUnavailable = ScreenLabel(pnlSelection, QStringLiteral("Unavailable"), 280, 4, true);
     QPalette red = lblUnavailable->palette();
     red.setColor(QPalette::WindowText, QColor(0xC0, 0x20, 0x20));
     lblUnavailable->setPalette(red);
@@ -223,8 +191,8 @@ void TfmeAnalysis::BuildCharts()
     axisBottom->setVisible(false);
     axisBottom->setLabelsVisible(false);
     axisLeft = new QCategoryAxis(chartAnalysis);
-    axisLeft->setLinePen(Pen(AxisLine, 1));
-    axisLeft->setGridLinePen(Pen(GridLine, 1, Qt::DotLine));
+    axisLeft->setLinePen(ScreenPen(AxisLine, 1));
+    axisLeft->setGridLinePen(ScreenPen(GridLine, 1, Qt::DotLine));
     axisRight = new QValueAxis(chartAnalysis);
     axisRight->setRange(PercentileLow, PercentileHigh);
     axisRight->setLabelFormat(QStringLiteral("%.0f"));
@@ -239,10 +207,10 @@ void TfmeAnalysis::BuildCharts()
     chartAnalysis->addAxis(axisRight, Qt::AlignRight);
     seMetric = new QLineSeries(chartAnalysis);
     seMetric->setName(QStringLiteral("Analysis Metric Series"));
-    seMetric->setPen(Pen(Navy, 1));
+    seMetric->setPen(ScreenPen(Navy, 1));
     sePercentile = new QLineSeries(chartAnalysis);
     sePercentile->setName(QStringLiteral("Analysis Percentile Series"));
-    sePercentile->setPen(Pen(PercentileLine, 2));
+    sePercentile->setPen(ScreenPen(PercentileLine, 2));
     chartAnalysis->addSeries(seMetric);
     seMetric->attachAxis(axisBottom);
     seMetric->attachAxis(axisLeft);

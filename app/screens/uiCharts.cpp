@@ -1,5 +1,6 @@
 #include "uiCharts.h"
 
+#include "uiGridRules.h"
 #include "uqzStrings.h"
 #include "uqzWidgets.h"
 
@@ -40,11 +41,7 @@ double DecimalNumber(const QByteArray& text)
 
 qint32 DecimalInteger(const QByteArray& text)
 {
-    bool ok = false;
-    const qint32 value = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(text)));
-    return value;
+    return GridRules::StrictInt(text);   // the grid reads its record ids the same way
 }
 
 QList<QPointF> UnpackPoints(const QByteArray& packed)

@@ -7,7 +7,7 @@
 #include "uiGridRules.h"
 #include "uiInboxRow.h"
 #include "uiOverviewHeader.h"
-#include "uiScreenHelp.h"
+#include "uiScreenParts.h"
 #include "uiTeamRow.h"
 #include "uqzControl.h"
 #include "uqzPanel.h"
@@ -54,31 +54,6 @@ constexpr int OddsTaken = 0, Lowest = 1, Highest = 2, Average = 3, Closing = 4, 
 // The vertical line of the finalizing time reaches far beyond any odds.
 constexpr double FinalizedLineReach = 1000;
 
-TBufferPanel* Panel(QWidget* parent, TAlign align, int width, int height, TColour colour, int role = crNone)
-{
-    auto* p = new TBufferPanel(parent);
-    p->SetBorderOuter(fsNone);
-    p->resize(width, height);
-    if (role != crNone)
-        SetColourRole(p, role);
-    SetControlColour(p, colour);
-    SetAlign(p, align);
-    return p;
-}
-
-QLabel* Label(QWidget* parent, const QString& caption, int x, int y, bool bold = false)
-{
-    auto* l = new QLabel(caption, parent);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
 TStateButton* Button(QWidget* parent, const QString& caption, int width, int height)
 {
     auto* b = new TStateButton(parent);
@@ -88,19 +63,11 @@ TStateButton* Button(QWidget* parent, const QString& caption, int width, int hei
     return b;
 }
 
-QPen Pen(TColour colour, int width, Qt::PenStyle style = Qt::SolidLine)
-{
-    QPen pen(ToQColor(colour));
-    pen.setWidth(width);
-    pen.setStyle(style);
-    return pen;
-}
-
 QLineSeries* Line(QChart* chart, const QString& title, TColour colour, int width)
 {
     auto* s = new QLineSeries(chart);
     s->setName(title);
-    s->setPen(Pen(colour, width));
+    s->setPen(ScreenPen(colour, width));
     s->setPointsVisible(false);
     return s;
 }
@@ -140,15 +107,15 @@ void TfmeOverview::BuildControls()
 {
     resize(760, 330);
 
-    pnlControl = Panel(this, alBottom, 760, 36, White);
+    pnlControl = ScreenPanel(this, alBottom, 760, 36, White);
     help_->Watch(pnlControl, QStringLiteral("Control Bar"));
     cbLogOdds = new QCheckBox(pnlControl);
     cbLogOdds->move(12, 10);
     cbLogOdds->adjustSize();
     help_->Watch(cbLogOdds, QStringLiteral("Log Odds"), {}, true);
-    lblLogOdds = Label(pnlControl, QStringLiteral("Log Odds"), 12 + cbLogOdds->width() + 2, 10);
+    lblLogOdds = ScreenLabel(pnlControl, QStringLiteral("Log Odds"), 12 + cbLogOdds->width() + 2, 10);
     help_->Watch(lblLogOdds, QStringLiteral("Log Odds"));
-    lblRecords = Label(pnlControl, QStringLiteral("Records"), 110, 10);
+    lblRecords = ScreenLabel(pnlControl, QStringLiteral("Records"), 110, 10);
     help_->Watch(lblRecords, QStringLiteral("Records Field"));
     edRecords = new QSpinBox(pnlControl);
     // The field takes any count; the page request clamps it.
@@ -179,10 +146,10 @@ void TfmeOverview::BuildControls()
     });
 
     // The inbox view.
-    pnlNotifications = Panel(this, alNone, 760, 294, White);
-    pnlNotification = Panel(pnlNotifications, alTop, 760, 176, White);
+    pnlNotifications = ScreenPanel(this, alNone, 760, 294, White);
+    pnlNotification = ScreenPanel(pnlNotifications, alTop, 760, 176, White);
     help_->Watch(pnlNotification, QStringLiteral("Overview Message"));
-    lblMessage = Label(pnlNotification, QStringLiteral("Message"), 12, 6, true);
+    lblMessage = ScreenLabel(pnlNotification, QStringLiteral("Message"), 12, 6, true);
     memMessage = new QTextEdit(pnlNotification);
     memMessage->setReadOnly(true);
     memMessage->setFrameShape(QFrame::NoFrame);
@@ -193,9 +160,9 @@ void TfmeOverview::BuildControls()
     connect(memMessage, &QTextEdit::textChanged, this, [this] { UpdateMessageButtons(); });
     bnMessagePrior = Button(pnlNotification, QStringLiteral("<"), 19, 17);
     bnMessageNext = Button(pnlNotification, QStringLiteral(" >"), 19, 17);
-    pnlInbox = Panel(pnlNotifications, alClient, 760, 118, InboxGround, crSecondary);
+    pnlInbox = ScreenPanel(pnlNotifications, alClient, 760, 118, InboxGround, crSecondary);
     help_->Watch(pnlInbox, QStringLiteral("Overview Inbox"));
-    lblInbox = Label(pnlInbox, QStringLiteral("Inbox"), 12, 2, true);
+    lblInbox = ScreenLabel(pnlInbox, QStringLiteral("Inbox"), 12, 2, true);
     bnInboxPrior = Button(pnlInbox, QStringLiteral("<"), 19, 17);
     bnInboxNext = Button(pnlInbox, QStringLiteral(" >"), 19, 17);
     for (TStateButton* b : {bnMessagePrior, bnMessageNext, bnInboxPrior, bnInboxNext}) {
@@ -264,20 +231,20 @@ void TfmeOverview::BuildControls()
     };
 
     // The bet view.
-    pnlOverview = Panel(this, alNone, 760, 294, White);
-    pnlChart = Panel(pnlOverview, alTop, 760, 176, White);
+    pnlOverview = ScreenPanel(this, alNone, 760, 294, White);
+    pnlChart = ScreenPanel(pnlOverview, alTop, 760, 176, White);
     help_->Watch(pnlChart, QStringLiteral("Overview Chart"));
-    lblEvent = Label(pnlChart, QString(), 12, 4, true);
+    lblEvent = ScreenLabel(pnlChart, QString(), 12, 4, true);
     help_->Watch(lblEvent, QStringLiteral("Chart Event Name"));
-    lblTeams = Label(pnlChart, QString(), 12, 19, true);
+    lblTeams = ScreenLabel(pnlChart, QString(), 12, 19, true);
     help_->Watch(lblTeams, QStringLiteral("Chart Team Names"));
 
-    pnlOdds = Panel(pnlOverview, alLeft, 380, 118, White);
+    pnlOdds = ScreenPanel(pnlOverview, alLeft, 380, 118, White);
     help_->Watch(pnlOdds, QStringLiteral("Odds Statistics"));
-    lblOdds = Label(pnlOdds, QStringLiteral("Odds"), 12, 4, true);
-    pnlPopularity = Panel(pnlOverview, alClient, 380, 118, InboxGround, crSecondary);
+    lblOdds = ScreenLabel(pnlOdds, QStringLiteral("Odds"), 12, 4, true);
+    pnlPopularity = ScreenPanel(pnlOverview, alClient, 380, 118, InboxGround, crSecondary);
     help_->Watch(pnlPopularity, QStringLiteral("Popularity Statistics"));
-    lblPopularity = Label(pnlPopularity, QStringLiteral("Popularity"), 12, 4, true);
+    lblPopularity = ScreenLabel(pnlPopularity, QStringLiteral("Popularity"), 12, 4, true);
 
     const auto makeRow = [this](TStatisticRow& row, QWidget* panel, const QString& caption, const QString& keyword) {
         row.Caption = new QLabel(caption, panel);
@@ -317,7 +284,7 @@ void TfmeOverview::BuildChart()
     axisBottom = new QDateTimeAxis(chart);
     axisBottom->setVisible(false);
     axisLeft = new QCategoryAxis(chart);
-    axisLeft->setGridLinePen(Pen(GridLine, 1, Qt::DotLine));
+    axisLeft->setGridLinePen(ScreenPen(GridLine, 1, Qt::DotLine));
     QFont small = axisLeft->labelsFont();
     small.setPointSize(7);
     axisLeft->setLabelsFont(small);
@@ -333,7 +300,7 @@ void TfmeOverview::BuildChart()
     seStakes->setUpperSeries(new QLineSeries(seStakes));
     seStakes->setName(QStringLiteral("Stake Volume Series"));
     seStakes->setBrush(ToQColor(StakeFill));
-    seStakes->setPen(Pen(StakeOutline, 1));
+    seStakes->setPen(ScreenPen(StakeOutline, 1));
     seBest = Line(chart, QStringLiteral("Best Odds Series"), BestWorst, 2);
     seWorst = Line(chart, QStringLiteral("Worst Odds Series"), BestWorst, 2);
     seAverage = Line(chart, QStringLiteral("Average Odds Series"), Silver, 1);

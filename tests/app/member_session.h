@@ -10,16 +10,30 @@
 #include "uiGridFooter.h"
 #include "uiGridHeader.h"
 #include "uiScreen.h"
+#include "uqzStateButton.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <memory>
 #include <vector>
+
+// A click as the member makes it: on a widget (at its centre unless At), or on a state
+// button's face.
+inline void Click(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint())
+{
+    QTest::mouseClick(w, button, {}, at.isNull() ? w->rect().center() : at);
+}
+
+inline void Click(TStateButton* b, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(b->Face(), button, {}, b->Face()->rect().center());
+}
 
 struct TOwnerRecord {
     QPointer<QObject> sender;

@@ -23,16 +23,6 @@ namespace {
 
 constexpr int AnalysisScreen = 12;
 
-void Click(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint())
-{
-    QTest::mouseClick(w, button, {}, at.isNull() ? w->rect().center() : at);
-}
-
-void Click(TStateButton* b, Qt::MouseButton button = Qt::LeftButton)
-{
-    QTest::mouseClick(b->Face(), button, {}, b->Face()->rect().center());
-}
-
 class AnalysisTest : public MemberScreenTest {
 protected:
     void SetUp() override

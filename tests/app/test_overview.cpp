@@ -30,16 +30,6 @@ namespace {
 
 constexpr int OverviewScreen = 5;
 
-void Click(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint())
-{
-    QTest::mouseClick(w, button, {}, at.isNull() ? w->rect().center() : at);
-}
-
-void Click(TStateButton* b, Qt::MouseButton button = Qt::LeftButton)
-{
-    QTest::mouseClick(b->Face(), button, {}, b->Face()->rect().center());
-}
-
 // A packed table for the gateway's fields directive.
 QJsonArray Rows(std::initializer_list<std::initializer_list<const char*>> rows)
 {

@@ -1,14 +1,25 @@
 #pragma once
-// Right-click help on the controls of a screen: a right mouse-up on a watched control (or on
-// any part of it, such as a spin box's edit) asks for help on that control, when the screen
-// allows it at that moment.
+// What the member screens build their controls from: flat panels, labels and pens in the
+// screens' colours, and right-click help on the controls: a right mouse-up on a watched
+// control (or on any part of it, such as a spin box's edit) asks for help on that control,
+// when the screen allows it at that moment.
+
+#include "uqzPanel.h"
 
 #include <QObject>
+#include <QPen>
 #include <QString>
 
 #include <functional>
 
+class QLabel;
 class QWidget;
+
+// A borderless panel of Colour, aligned; Role (when given) is its colour role.
+TBufferPanel* ScreenPanel(QWidget* parent, TAlign align, int width, int height, TColour colour, int role = crNone);
+// A label at (X, Y) sized to its caption.
+QLabel* ScreenLabel(QWidget* parent, const QString& caption, int x, int y, bool bold = false);
+QPen ScreenPen(TColour colour, int width, Qt::PenStyle style = Qt::SolidLine);
 
 class THelpWatch : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "uiScreenHelp.h"
+#include "uiScreenParts.h"
 
 // uqzBase.h keeps QPointers to the browser and the area: their classes come first.
 #include "uqzArea.h"
@@ -6,6 +6,7 @@
 #include "uqzBase.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -19,6 +20,39 @@ struct TAllowHolder : QObject {
     THelpWatch::TAllow allow;
 };
 }  // namespace
+
+TBufferPanel* ScreenPanel(QWidget* parent, TAlign align, int width, int height, TColour colour, int role)
+{
+    auto* p = new TBufferPanel(parent);
+    p->SetBorderOuter(fsNone);
+    p->resize(width, height);
+    if (role != crNone)
+        SetColourRole(p, role);
+    SetControlColour(p, colour);
+    SetAlign(p, align);
+    return p;
+}
+
+QLabel* ScreenLabel(QWidget* parent, const QString& caption, int x, int y, bool bold)
+{
+    auto* l = new QLabel(caption, parent);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QPen ScreenPen(TColour colour, int width, Qt::PenStyle style)
+{
+    QPen pen(ToQColor(colour));
+    pen.setWidth(width);
+    pen.setStyle(style);
+    return pen;
+}
 
 THelpWatch::THelpWatch(QObject* parent, THelp help) : QObject(parent), help_(std::move(help)) {}
 
