@@ -99,9 +99,11 @@ void TfmeAnalysis::BuildControls()
     pnlChart = ScreenPanel(pnlShortlist, alTop, 760, 176, SchemeColour(crWindow), crWindow);
     help->Watch(pnlChart, QStringLiteral("Analysis Chart"), shown);
     lblPopulation = new QLabel(pnlChart);
+    lblPopulation->setTextFormat(Qt::PlainText);
     lblPopulation->setAlignment(Qt::AlignCenter);
     help->Watch(lblPopulation, QStringLiteral("Analysis Title"), shown);
     lblMetricField = new QLabel(pnlChart);
+    lblMetricField->setTextFormat(Qt::PlainText);
     lblMetricField->setAlignment(Qt::AlignCenter);
     QFont bold = lblMetricField->font();
     bold.setBold(true);

@@ -28,6 +28,7 @@ namespace {
 QLabel* RowLabel(QWidget* parent, const QString& keyword)
 {
     auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);   // the server's titles are shown as they are, never as markup
     SetHelpKeyword(static_cast<QObject*>(l), keyword);
     l->setContextMenuPolicy(Qt::PreventContextMenu);
     return l;

@@ -250,6 +250,7 @@ void TfmeOverview::BuildControls()
         row.Caption = new QLabel(caption, panel);
         row.Leader = new TDotLeader(panel);
         row.Value = new QLabel(panel);
+        row.Value->setTextFormat(Qt::PlainText);
         row.Value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         for (QWidget* w : {static_cast<QWidget*>(row.Caption), static_cast<QWidget*>(row.Leader),
                            static_cast<QWidget*>(row.Value)})

@@ -36,6 +36,7 @@ TBufferPanel* ScreenPanel(QWidget* parent, TAlign align, int width, int height, 
 QLabel* ScreenLabel(QWidget* parent, const QString& caption, int x, int y, bool bold)
 {
     auto* l = new QLabel(caption, parent);
+    l->setTextFormat(Qt::PlainText);   // server texts are shown as they are, never as markup
     if (bold) {
         QFont f = l->font();
         f.setBold(true);

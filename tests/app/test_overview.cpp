@@ -401,13 +401,16 @@ TEST_F(OverviewTest, RepliesThatDoNotReadEndTheEventAndLeaveTheScreenAsItWas)
         EXPECT_EQ(screen->PanelMode(), OverviewPanel::Bet);
     }
 
-    // A short statistics table leaves the figures it lacks empty.
-    Gateway().Next({{"fields", QJsonObject{{"Statistics", Rows({{"1.91"}, {"1.70"}})}}}});
+    // A short statistics table leaves the figures it lacks empty; markup in a caption is text.
+    Gateway().Next({{"fields", QJsonObject{{"Statistics", Rows({{"1.91"}, {"1.70"}})},
+                                           {"EventCaption", QStringLiteral("<b>Cup</b> final")}}}});
     RunRequest([&] { screen->LoadBetChart(); });
     EXPECT_EQ(screen->lblOddsTaken->text(), QStringLiteral("1.91"));
     EXPECT_EQ(screen->lblOddsLowest->text(), QStringLiteral("1.70"));
     EXPECT_EQ(screen->lblOddsClosing->text(), QString());
     EXPECT_EQ(screen->lblOddsPopularity->text(), QString());
+    EXPECT_EQ(screen->lblEvent->text(), QStringLiteral("<b>Cup</b> final"));
+    EXPECT_EQ(screen->lblEvent->textFormat(), Qt::PlainText);
 
     // An inbox id that is no number fails the opening after the grid is filled.
     screen->HideFrame();
