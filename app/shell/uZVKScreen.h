@@ -5,8 +5,7 @@
 
 #include "uMaster.h"
 #include "uZVKCodes.h"
-// uqzBase.h keeps QPointers to the browser and the area: their classes come first.
-#include "uqzArea.h"
+// uqzBase.h keeps a QPointer to the browser: its class comes first.
 #include "uqzOLEControl.h"
 #include "uqzBase.h"
 #include "uqzScreen.h"

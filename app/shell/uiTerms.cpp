@@ -23,9 +23,15 @@ TfrmTerms::TfrmTerms(QWidget* Parent, int Width, int Height, const QString& Text
     SetColourRole(pnlTerms, crWindow);
     SetControlColour(pnlTerms, 0xFFFFFF);
     SetAlign(pnlTerms, alClient);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    pnlTerms->setFont(font);
+    // A modal dialog is neither minimised nor maximised.
+    bnMinimize->hide();
+    bnMaximize->hide();
 
     lblTitle = new QLabel(QStringLiteral("Guarantee and Disclaimers"), pnlTerms);
-    QFont bold = lblTitle->font();
+    QFont bold = font;
     bold.setBold(true);
     lblTitle->setFont(bold);
 
@@ -42,6 +48,7 @@ TfrmTerms::TfrmTerms(QWidget* Parent, int Width, int Height, const QString& Text
     bnShow = new TStateButton(pnlTerms);
     bnShow->SetCaption(QStringLiteral("OK"));
     bnShow->resize(72, 22);
+    bnShow->DisplayDefault().SetBorderStyle(fsFlat);
     bnShow->OnMouseUp = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         // Any mouse button closes with OK: the tick says whether the terms were accepted.
         modalResult_ = mrOk;

@@ -6,7 +6,7 @@
 #include "uiEntry.h"
 #include "uiTerms.h"
 #include "uqzOLEControl.h"
-#include "uqzBase.h"
+#include "support_client.h"
 #include "uqzStateButton.h"
 
 #include <gtest/gtest.h>
@@ -356,8 +356,12 @@ TEST_F(EntryTest, JoinAcceptsTheTermsOnlyWhenTicked)
         WhenTermsShown([&, tick](TfrmTerms* terms) {
             shownText = terms->memTerms->toPlainText();
             shownSize = terms->size();
-            if (tick)
+            if (tick) {
                 QTest::mouseClick(terms->cbTerms, Qt::LeftButton);
+                const QString folder = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
+                QDir().mkpath(folder);
+                terms->grab().save(folder + QStringLiteral("/terms-dialog.png"));
+            }
             LeftClick(terms->bnShow);
         });
         LeftClick(area->bnMemberJoin);
@@ -565,29 +569,18 @@ TEST(UpgradeBar, SegmentsFollowTheDownload)
 
 // ---- how it looks ----
 
-namespace {
-// The client frame in its simplest form: it holds the entry area and colours it.
-class TTestClient : public TfmeBase {
-public:
-    TTestClient() : TfmeBase(nullptr, nullptr, alNone) {}
-    void CreateAreas() override { entry = new TfmeEntry(this, pnlArea, alClient, [](QObject*, int) {}); }
-    void HandleEvent(QObject*, int) override {}
-    TfmeEntry* entry = nullptr;
-};
-}  // namespace
-
 TEST_F(EntryTest, ScreenshotAfterConnecting)
 {
     SetBrowserFactory({});   // the real browser shows the gateway's news page
     Gateway().SetSettings({{"upgrade_offered", 1}, {"server_flags", 0x3B}});   // Profile down
-    TTestClient client;
+    TTestClient client(nullptr);
     client.resize(661, 520);
-    client.CreateAreas();
-    client.SetArea(client.entry);
+    auto* entry = new TfmeEntry(&client, client.pnlArea, alClient, [](QObject*, int) {});
+    client.SetArea(entry);
     client.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&client));
-    client.entry->Command(TCommandCode::Activated);
-    ASSERT_TRUE(RunUntil([&] { return client.entry->pnlMemberLogin->y() == 0 && client.entry->NewsReady; },
+    entry->Command(TCommandCode::Activated);
+    ASSERT_TRUE(RunUntil([&] { return entry->pnlMemberLogin->y() == 0 && entry->NewsReady; },
                          std::chrono::seconds(20)));
     RunFor(std::chrono::milliseconds(300));
     const QString folder = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
