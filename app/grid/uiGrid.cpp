@@ -10,6 +10,8 @@
 
 #include <QPrinter>
 
+#include "uqzStateButton.h"
+
 using namespace GridRules;
 
 namespace {
@@ -80,7 +82,18 @@ void TfmeGrid::FlipOddsButton(int Outcome)
 
 void TfmeGrid::ApplyButtonColours()
 {
-    SetButtonColours(0xD3D3D0, 0xD3D3D0, 0xC0C0C0, 0xE7E7E7);
+    // Only the pager bar, the column header and the footer: the row frames keep their own
+    // looks (the odds buttons show the member's shortlist in theirs).
+    for (TVirtualFrame* frame : {gdMain->OuterHeader(), gdMain->Header(), gdMain->Footer()}) {
+        if (!frame)
+            continue;
+        for (TStateButton* button : frame->findChildren<TStateButton*>()) {
+            button->DisplayDisabled().SetColor(0xD3D3D0);
+            button->DisplayDefault().SetColor(0xD3D3D0);
+            button->DisplayHover().SetColor(0xE7E7E7);
+            button->DisplayDown().SetColor(0xC0C0C0);
+        }
+    }
 }
 
 void TfmeGrid::PrintGrid()

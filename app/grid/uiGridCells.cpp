@@ -262,6 +262,10 @@ TGridFrame::TGridFrame(QWidget* parent, int height) : TVirtualFrame(parent)
 {
     resize(width(), height);
     SetColourRole(this, crWindow);
+    // Children take their parent's background role; the cells and buttons colour the
+    // window role, so the frame must use it too.
+    setBackgroundRole(QPalette::Window);
+    SetControlColour(this, GridColours::Cell);
 }
 
 void TGridFrame::Watch(QWidget* control, int rules)

@@ -1,0 +1,595 @@
+// Mouse input goes through the window system layer, as for a person.
+#define QTEST_QPA_MOUSE_HANDLING
+#include "uiFinalizedRow.h"
+#include "uiGrid.h"
+#include "uiGridFooter.h"
+#include "uiGridHeader.h"
+#include "uiGridRules.h"
+#include "uiOverviewHeader.h"
+#include "uiOverviewRow.h"
+#include "uiSearchHeader.h"
+#include "uiSearchRow.h"
+#include "uiShortlistRow.h"
+#include "uiTeamRow.h"
+#include "uqzStrings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace GridRules;
+
+// ---- the pure rules ----
+
+TEST(GridRulesTest, SortTextsByModeAndIndex)
+{
+    struct Case {
+        int mode, index;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 1, "Played ascending"}, {2, 8, "Result descending"}, {1, 12, "Return descending"}, {1, 13, ""},
+        {4, 9, "1 ascending"},      {5, 11, "2 ascending"},      {5, 14, "X descending"},      {5, 15, ""},
+        {6, 10, "Bet descending"},  {6, 12, "Odds descending"},  {6, 13, ""},                  {7, 7, "Closed ascending"},
+        {7, 14, "Odds descending"}, {7, 0, ""},                  {8, 1, ""},                   {3, 1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SortOrderText(c.mode, c.index), QString::fromLatin1(c.text)) << c.mode << "/" << c.index;
+}
+
+TEST(GridRulesTest, SortButtonsOfEachMode)
+{
+    using namespace GridEvent;
+    struct Case {
+        int mode;
+        std::vector<std::pair<int, int>> columns;   // event id -> base
+    };
+    const Case cases[] = {
+        {1, {{101, 1}, {103, 3}, {104, 5}, {111, 7}, {112, 9}, {113, 11}}},
+        {2, {{101, 1}, {103, 3}, {104, 5}, {111, 7}, {112, 9}, {113, 11}}},
+        {5, {{101, 1}, {102, 3}, {103, 5}, {104, 7}, {105, 9}, {107, 11}, {106, 13}}},
+        {6, {{101, 1}, {102, 3}, {103, 5}, {104, 7}, {108, 9}, {109, 11}}},
+        {7, {{101, 1}, {103, 3}, {104, 5}, {110, 7}, {108, 9}, {112, 11}, {109, 13}}},
+    };
+    for (const Case& c : cases)
+        for (int id = SortPlayed; id <= SortReturn; ++id) {
+            int base = 0;
+            for (auto [e, b] : c.columns)
+                if (e == id)
+                    base = b;
+            EXPECT_EQ(SortBase(c.mode, id), base) << c.mode << " " << id;
+            const TAction a = Decide(c.mode, id, 0);
+            EXPECT_EQ(a.Kind, base ? TAction::Page : TAction::None) << c.mode << " " << id;
+        }
+    // Three clicks on one column: base, base + 1, base; always from the first page.
+    int sort = 0;
+    std::vector<int> seen;
+    for (int i = 0; i < 3; ++i) {
+        const TAction a = Decide(GridMode::Finalized, SortClosed, sort);
+        EXPECT_EQ(a.PageAction, PageAction::First);
+        sort = a.SortIndex;
+        seen.push_back(sort);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{7, 8, 7}));
+}
+
+TEST(GridRulesTest, EventsActedOnByMode)
+{
+    using namespace GridEvent;
+    // Modes 1, 2 | 4, 5 | 6 | 7, for the events whose handling differs by mode.
+    struct Case {
+        int event;
+        bool results, events, shortlist, finalized;
+    };
+    const Case cases[] = {
+        {Remove, true, false, true, false},   {RemoveAll, true, false, true, false},
+        {Print, true, true, true, true},      {LineDown, true, true, true, true},
+        {Win, false, true, false, false},     {Lose, false, true, false, false},
+        {Help, true, true, true, true},       {ShowAway, true, true, true, true},
+        {HideHome, true, true, true, true},   {Examine, false, true, true, true},
+        {CellDoubleClick, false, true, true, true}, {Refresh, true, true, true, true},
+        {Last, true, true, true, true},       {11, false, false, false, false},
+        {Focus, false, false, false, false},  {Select, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ActsOn(1, c.event), c.results) << c.event;
+        EXPECT_EQ(ActsOn(2, c.event), c.results) << c.event;
+        EXPECT_EQ(ActsOn(4, c.event), c.events) << c.event;
+        EXPECT_EQ(ActsOn(5, c.event), c.events) << c.event;
+        EXPECT_EQ(ActsOn(6, c.event), c.shortlist) << c.event;
+        EXPECT_EQ(ActsOn(7, c.event), c.finalized) << c.event;
+        for (int mode : {0, 3, 8, 9, 255})
+            EXPECT_FALSE(ActsOn(mode, c.event)) << mode << " " << c.event;
+    }
+    const int pages[][2] = {{Refresh, 4}, {First, 0}, {Prior, 1}, {Next, 2}, {Last, 3}};
+    for (auto [event, action] : pages) {
+        const TAction a = Decide(GridMode::History, event, 5);
+        EXPECT_EQ(a.Kind, TAction::Page);
+        EXPECT_EQ(a.PageAction, action);
+        EXPECT_EQ(a.SortIndex, 5);   // paging keeps the sort
+    }
+    QMargins m;
+    for (auto [mode, right] : std::vector<std::pair<int, int>>{{1, 20}, {6, 20}, {2, 0}, {4, 0}, {5, 0}, {7, 0}}) {
+        ASSERT_TRUE(PrintMargins(mode, m)) << mode;
+        EXPECT_EQ(m, QMargins(0, 0, right, 0)) << mode;
+    }
+    EXPECT_FALSE(PrintMargins(8, m));
+}
+
+TEST(GridRulesTest, TeamKeyFields)
+{
+    const int keys[][2] = {{101, 11}, {102, 10}, {103, 14}, {104, 14}, {105, 13}, {201, 18}, {202, 17},
+                           {203, 21}, {204, 21},  {205, 20}, {1, -1},    {100, -1}, {106, -1}, {-1, -1}};
+    for (auto [type, key] : keys)
+        EXPECT_EQ(TeamKeyField(type), key) << type;
+}
+
+TEST(GridRulesTest, HintsKeepTheirMarkupAndShowAsEscapedRichText)
+{
+    TStringArray row(14);
+    row[10] = "12-05-2007 14:00";
+    row[11] = "19-05-2007 15:00";
+    row[12] = "2 days";
+    row[13] = "1.85 <b>";
+    EXPECT_EQ(RowHint(GridRowType::Shortlist, row),
+              "<I>Shortlisted at:</I><IND x=\"85\">12-05-2007 14:00<BR>"
+              "<I>Closes at:</I><IND x=\"85\">19-05-2007 15:00<BR><I>Closes in:</I><IND x=\"85\">2 days");
+    EXPECT_EQ(RowHint(GridRowType::Shortlist, row, true), "<I>Shortlisted at:</I><IND x=\"80\">1.85 <b>");
+    EXPECT_EQ(RowHint(GridRowType::Search, row),
+              "<I>Closes at:</I><IND x=\"65\">19-05-2007 15:00<BR><I>Closes in:</I><IND x=\"65\">2 days");
+    const QString rich = HintToRichText(RowHint(GridRowType::Shortlist, row, true));
+    EXPECT_TRUE(Qt::mightBeRichText(rich));
+    EXPECT_TRUE(rich.contains("<td width=\"80\"><i>Shortlisted at:</i></td><td>1.85 &lt;b&gt;</td>")) << rich.toStdString();
+    EXPECT_TRUE(HintToRichText(QString()).isEmpty());
+}
+
+TEST(GridRulesTest, NumbersOfTheRows)
+{
+    EXPECT_EQ(StrictInt("42"), 42);
+    EXPECT_EQ(StrictInt(" -7 "), -7);
+    for (const char* bad : {"", "x", "4.5", "12a"})
+        EXPECT_THROW(StrictInt(bad), EConvertError) << bad;
+    EXPECT_EQ(IntOrZero("3"), 3);
+    EXPECT_EQ(IntOrZero("three"), 0);
+    EXPECT_EQ(RecordIDOf(nullptr), -1);
+    EXPECT_EQ(FlippedState("0"), "1");
+    EXPECT_EQ(FlippedState("3"), "2");
+    EXPECT_EQ(FlippedState("x"), "x");
+    EXPECT_EQ(TfmeGridHeader::ShowingText(21, 20, 95), "Showing 21 - 40 of 95");
+    EXPECT_EQ(TfmeGridHeader::ShowingText(1, 0, 0), "No records");
+}
+
+// ---- the grid with its rows ----
+
+// Packs rows as the server sends them and unpacks them as the screens read them.
+TStringMultiArray Packed(const std::vector<std::vector<QByteArray>>& rows)
+{
+    int columns = 0;
+    for (const auto& r : rows)
+        columns = std::max(columns, int(r.size()));
+    QByteArray packed;
+    for (const auto& r : rows)
+        for (int c = 0; c < columns; ++c)
+            TSplice::AppendField(packed, c < int(r.size()) ? r[c] : QByteArray());
+    TSplice::WriteHeader(packed, int(rows.size()), columns);
+    TStringMultiArray table;
+    TSplice::Unpack(packed, table);
+    return table;
+}
+
+std::vector<QByteArray> Details(const char* founded, const char* manager)
+{
+    return {QByteArray("Founded: ") + founded, QByteArray("Manager: ") + manager, "Stadium: Riverside",
+            "Capacity: 35,100", "Sponsor: Northwind", "Kit: Umbra"};
+}
+
+std::vector<QByteArray> OverviewRow(int id, const char* home, const char* away, bool teams, const char* outcome)
+{
+    std::vector<QByteArray> r = {QByteArray::number(id), "Sat 1500", home, away, "2", "1", outcome, "10.00", "21.50",
+                                 "12-05-2007 14:55", "12-05-2007 17:02"};
+    r.push_back(teams ? QByteArray::number(id * 10 + 1) : QByteArray());
+    for (auto& d : Details("1878", "J. Home"))
+        r.push_back(d);
+    r.push_back(teams ? QByteArray::number(id * 10 + 2) : QByteArray());
+    for (auto& d : Details("1905", "K. Away"))
+        r.push_back(d);
+    return r;
+}
+
+std::vector<QByteArray> SearchRow(int id, const char* event, const char* win, const char* s1, const char* sx)
+{
+    std::vector<QByteArray> r = {QByteArray::number(id), "Sun 1600", event, "Rovers", "United", win, "3.40", "2.95",
+                                 s1, sx, "0", "13-05-2007 15:55", "1 day", "-"};
+    r.push_back(QByteArray::number(id * 10 + 1));
+    for (auto& d : Details("1899", "P. Search"))
+        r.push_back(d);
+    r.push_back(QByteArray::number(id * 10 + 2));
+    for (auto& d : Details("1901", "Q. Search"))
+        r.push_back(d);
+    return r;
+}
+
+struct TCall {
+    QObject* sender;
+    int code;
+    int record;
+    int page;
+    int sort;
+};
+
+class ResultGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = std::make_unique<QWidget>();
+        host->resize(660, 400);
+        grid = new TfmeGrid(host.get(), host.get(), alClient);
+        pager = new TfmeGridHeader;
+        footer = new TfmeGridFooter;
+        grid->gdMain->SetOuterHeader(pager);
+        grid->gdMain->SetFooter(footer);
+        grid->OnCallback = [this](QObject* s, int code) {
+            calls.push_back({s, code, grid->RecordID, grid->PageAction, grid->SortIndex});
+        };
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    }
+    void TearDown() override
+    {
+        if (QGuiApplication::mouseButtons() != Qt::NoButton)
+            QTest::mouseRelease(host.get(), Qt::LeftButton, {}, QPoint(1, 1));
+    }
+
+    void Fill(int mode, int type, const TStringMultiArray& rows, TVirtualFrame* header)
+    {
+        grid->Mode = quint8(mode);
+        grid->gdMain->BeginUpdate();
+        for (const TStringArray& r : rows)
+            grid->AddRow(type, r);
+        grid->gdMain->EndUpdate();
+        grid->gdMain->ContractLevel(0, 1, false);
+        grid->gdMain->ContractLevel(0, 2, false);
+        if (header)
+            grid->gdMain->SetHeader(header);
+        grid->ApplyButtonColours();
+        QCoreApplication::processEvents();
+        calls.clear();   // the team rows bound before the contract asked for their logos
+    }
+
+    // The index of the n-th item of a type.
+    int IndexOf(int type, int n = 0)
+    {
+        for (int i = 0; i < grid->gdMain->ItemCount(); ++i)
+            if (grid->gdMain->GetItem(i).TypeID == type && n-- == 0)
+                return i;
+        return -1;
+    }
+    template <class T>
+    T* FrameOf(int index)
+    {
+        return qobject_cast<T*>(grid->gdMain->GetItem(index).Frame);
+    }
+
+    QPoint At(QWidget* w) const { return w->mapTo(host.get(), w->rect().center()); }
+    void Click(QWidget* w, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mousePress(host.get(), b, {}, At(w));
+        QTest::mouseRelease(host.get(), b, {}, At(w));
+    }
+
+    std::vector<int> Codes() const
+    {
+        std::vector<int> out;
+        for (const TCall& c : calls)
+            out.push_back(c.code);
+        return out;
+    }
+
+    void Screenshot(const char* name)
+    {
+        QDir().mkpath(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots"));
+        ASSERT_TRUE(host->grab().save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+    }
+
+    std::unique_ptr<QWidget> host;
+    TfmeGrid* grid = nullptr;
+    TfmeGridHeader* pager = nullptr;
+    TfmeGridFooter* footer = nullptr;
+    std::vector<TCall> calls;
+};
+
+TEST_F(ResultGridTest, OverviewRowsLoadAndReportTheirEvents)
+{
+    const auto rows = Packed({OverviewRow(501, "Rovers", "United", true, "1"), OverviewRow(502, "City", "Town", false, "0"),
+                              OverviewRow(503, "Athletic", "Wanderers", true, "")});
+    auto* header = new TfmeOverviewHeader;
+    Fill(GridMode::Overview, GridRowType::Overview, rows, header);
+    // Row 502 carries no team keys, so it has no sub-rows.
+    EXPECT_EQ(grid->gdMain->ItemCount(), 3 + 2 + 2);
+
+    auto* first = FrameOf<TfmeOverviewRow>(IndexOf(1, 0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->lblHome->text(), "Rovers");
+    EXPECT_EQ(first->pnlResultHome->Label()->text(), "2");
+    EXPECT_EQ(first->pnlReturn->Label()->text(), "21.50");
+    EXPECT_EQ(first->pnlOutcome->Color(), GridColours::OutcomeWon);
+    EXPECT_EQ(Hint(first->pnlPlayed), "<I>Closed at:</I><IND x=\"85\">12-05-2007 14:55<BR>"
+                                      "<I>Finalized at:</I><IND x=\"85\">12-05-2007 17:02");
+    EXPECT_TRUE(first->pnlPlayed->toolTip().contains("<i>Finalized at:</i>"));
+    EXPECT_TRUE(first->imgHomeDown->isHidden());
+    auto* second = FrameOf<TfmeOverviewRow>(IndexOf(1, 1));
+    EXPECT_EQ(second->pnlOutcome->Color(), GridColours::OutcomeOther);
+
+    // Remove on a row: its id, without selecting it.
+    Click(second->bnRemove);
+    ASSERT_EQ(Codes(), (std::vector<int>{GridCallback::Remove}));
+    EXPECT_EQ(calls[0].record, 502);
+    EXPECT_EQ(calls[0].sender, grid);
+    EXPECT_EQ(grid->gdMain->Selected(), -1);
+
+    // Selecting a row: its id, and its cells take the selection colour.
+    calls.clear();
+    Click(second->lblAway);
+    ASSERT_EQ(Codes(), (std::vector<int>{GridCallback::Selected}));
+    EXPECT_EQ(calls[0].record, 502);
+    EXPECT_EQ(second->pnlAway->Color(), GridColours::Selected);
+    EXPECT_EQ(first->pnlAway->Color(), GridColours::Cell);
+
+    // Remove all from the column header: no record.
+    calls.clear();
+    Click(header->bnRemoveAll);
+    ASSERT_EQ(Codes(), (std::vector<int>{GridCallback::RemoveAll}));
+    EXPECT_EQ(calls[0].record, -1);
+
+    // A column three times: ascending, descending, ascending, each from the first page.
+    calls.clear();
+    grid->PageAction = PageAction::Next;
+    for (int i = 0; i < 3; ++i)
+        Click(header->bnResult);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].sort, 7);
+    EXPECT_EQ(calls[1].sort, 8);
+    EXPECT_EQ(calls[2].sort, 7);
+    for (const TCall& c : calls) {
+        EXPECT_EQ(c.code, GridCallback::Page);
+        EXPECT_EQ(c.page, PageAction::First);
+    }
+    EXPECT_EQ(grid->SortOrderText(), "Result ascending");
+
+    // Pager buttons set the page action; help reaches the screen with the frame as sender.
+    calls.clear();
+    Click(pager->bnLast);
+    Click(pager->bnRefresh);
+    Click(pager->pnlShowing, Qt::RightButton);
+    Click(first->lblPlayed, Qt::RightButton);
+    ASSERT_EQ(Codes(), (std::vector<int>{1, 1, 12, 12}));
+    EXPECT_EQ(calls[0].page, PageAction::Last);
+    EXPECT_EQ(calls[1].page, PageAction::Same);
+    EXPECT_EQ(calls[2].sender, pager);
+    EXPECT_EQ(pager->HelpKeyword, "Grid Showing");
+    EXPECT_EQ(calls[3].sender, first);
+    EXPECT_EQ(first->HelpKeyword, "Overview Row Played");
+
+    grid->Reset();
+    EXPECT_EQ(grid->gdMain->ItemCount(), 0);
+    EXPECT_EQ(grid->RecordID, -1);
+    EXPECT_EQ(grid->SortIndex, 0);
+    EXPECT_EQ(grid->PageAction, 0);
+}
+
+TEST_F(ResultGridTest, TeamSubRowsOpenOneTeamAtATime)
+{
+    const auto rows = Packed({OverviewRow(601, "Rovers", "United", true, "1"), OverviewRow(602, "City", "Town", true, "0")});
+    Fill(GridMode::Overview, GridRowType::Overview, rows, new TfmeOverviewHeader);
+    const int row = IndexOf(1, 0);
+    auto* frame = FrameOf<TfmeOverviewRow>(row);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(grid->gdMain->IsContracted(row, 1));
+    EXPECT_TRUE(grid->gdMain->IsContracted(row, 2));
+
+    Click(frame->imgHomeUp);
+    EXPECT_TRUE(grid->gdMain->IsExpanded(row, 1));
+    EXPECT_TRUE(grid->gdMain->IsContracted(row, 2));
+    auto* home = FrameOf<TfmeTeamRow>(IndexOf(101, 0));
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->TeamID, "6011");
+    EXPECT_EQ(home->capManager->text(), "Manager: ");
+    EXPECT_EQ(home->lblManager->text(), "J. Home");
+    // The team row asked for its logos, as itself.
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().code, GridCallback::TeamLogos);
+    EXPECT_EQ(calls.back().sender, home);
+    EXPECT_FALSE(frame->imgHomeDown->isHidden());
+    Screenshot("result_grid_overview_team");
+
+    Click(frame->imgAwayUp);
+    EXPECT_TRUE(grid->gdMain->IsContracted(row, 1));
+    EXPECT_TRUE(grid->gdMain->IsExpanded(row, 2));
+    auto* away = FrameOf<TfmeTeamRow>(IndexOf(201, 0));
+    ASSERT_NE(away, nullptr);
+    EXPECT_EQ(away->TeamID, "6012");
+    EXPECT_EQ(away->lblManager->text(), "K. Away");
+    EXPECT_TRUE(frame->imgHomeDown->isHidden());
+    EXPECT_FALSE(frame->imgAwayDown->isHidden());
+
+    Click(frame->imgAwayDown);
+    EXPECT_TRUE(grid->gdMain->IsContracted(row, 2));
+    EXPECT_TRUE(frame->imgAwayDown->isHidden());
+    EXPECT_FALSE(frame->imgAwayUp->isHidden());
+}
+
+TEST_F(ResultGridTest, SearchOddsButtonsShowAndFlipTheirState)
+{
+    const auto rows = Packed({SearchRow(701, "Premier League", "1.95", "1", "2"), SearchRow(702, "Cup", "", "0", "3"),
+                              SearchRow(703, "Serie A", "2.05", "oops", "0")});
+    auto* header = new TfmeSearchHeader;
+    Fill(GridMode::Search, GridRowType::Search, rows, header);
+    footer->SetCaption(TfmeGridFooter::CaptionFor("Search"));
+    pager->SetShowing(TfmeGridHeader::ShowingText(1, 3, 3));
+    pager->SetSort(grid->SortOrderText());
+
+    auto* first = FrameOf<TfmeSearchRow>(IndexOf(3, 0));
+    auto* second = FrameOf<TfmeSearchRow>(IndexOf(3, 1));
+    auto* third = FrameOf<TfmeSearchRow>(IndexOf(3, 2));
+    ASSERT_TRUE(first && second && third);
+    // The standard button colours reach the pager and the header, not the rows.
+    EXPECT_EQ(pager->bnNext->DisplayDefault().Color(), 0xD3D3D0u);
+    EXPECT_EQ(header->bnWin->DisplayDown().Color(), 0xC0C0C0u);
+    EXPECT_EQ(first->bnWin->Caption(), "1.95");
+    EXPECT_EQ(first->bnWin->DisplayDefault().Color(), GridColours::OddsShortlisted);
+    EXPECT_FALSE(first->bnWin->Label()->font().bold());
+    EXPECT_EQ(first->bnDraw->DisplayDefault().Color(), GridColours::OddsPlain);
+    EXPECT_TRUE(first->bnDraw->Label()->font().bold());
+    EXPECT_TRUE(second->bnDraw->Label()->font().bold());
+    EXPECT_EQ(second->bnDraw->DisplayDefault().Color(), GridColours::OddsShortlisted);
+    // A state that is not a number counts as 0.
+    EXPECT_EQ(third->bnWin->DisplayDefault().Color(), GridColours::OddsPlain);
+    EXPECT_EQ(Hint(first->pnlPlays),
+              "<I>Closes at:</I><IND x=\"65\">13-05-2007 15:55<BR><I>Closes in:</I><IND x=\"65\">1 day");
+
+    // An odds button selects its row, then reports itself with the row's id.
+    Click(third->bnDraw);
+    ASSERT_EQ(Codes(), (std::vector<int>{GridCallback::Selected, GridCallback::Draw}));
+    EXPECT_EQ(calls[1].record, 703);
+    grid->FlipOddsButton(2);
+    EXPECT_EQ(third->bnDraw->DisplayDefault().Color(), GridColours::OddsShortlisted);
+    EXPECT_EQ(third->bnDraw->DisplayDown().Color(), GridColours::OddsPlain);
+    EXPECT_EQ(static_cast<TStringArray*>(grid->gdMain->GetItem(IndexOf(3, 2)).Data)->at(9), "1");
+    grid->FlipOddsButton(2);
+    EXPECT_EQ(third->bnDraw->DisplayDefault().Color(), GridColours::OddsPlain);
+    grid->FlipOddsButton(4);   // no such outcome
+
+    // An empty odds text keeps its look.
+    calls.clear();
+    Click(second->lblEvent);
+    const TColour before = second->bnWin->DisplayDefault().Color();
+    grid->FlipOddsButton(1);
+    EXPECT_EQ(second->bnWin->DisplayDefault().Color(), before);
+    EXPECT_EQ(static_cast<TStringArray*>(grid->gdMain->GetItem(IndexOf(3, 1)).Data)->at(8), "0");
+
+    // Examine and a double click on a cell go to the screen with the row frame as sender.
+    calls.clear();
+    Click(first->bnExamine);
+    QTest::mouseDClick(host.get(), Qt::LeftButton, {}, At(first->pnlHome));
+    QTest::mouseRelease(host.get(), Qt::LeftButton, {}, At(first->pnlHome));
+    std::vector<int> wanted = {GridCallback::Selected, GridCallback::Examine};
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[1].code, GridCallback::Examine);
+    EXPECT_EQ(calls[1].sender, first);
+    bool reexamined = false;
+    for (const TCall& c : calls)
+        reexamined |= c.code == GridCallback::Reexamine && c.sender == first;
+    EXPECT_TRUE(reexamined);
+
+    // Favourites use the same rows and columns.
+    grid->Mode = GridMode::Favourites;
+    calls.clear();
+    Click(header->bnDraw);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].sort, 13);
+    grid->Mode = GridMode::Search;
+    Click(second->lblEvent);
+    Screenshot("result_grid_search");
+}
+
+TEST_F(ResultGridTest, TheAnalysisModeActsOnNothing)
+{
+    const auto rows = Packed({OverviewRow(801, "Rovers", "United", true, "1")});
+    auto* header = new TfmeOverviewHeader;
+    Fill(GridMode::Overview, GridRowType::Overview, rows, header);
+    auto* frame = FrameOf<TfmeOverviewRow>(0);
+    grid->Mode = GridMode::Analysis;
+    Click(frame->bnRemove);
+    Click(frame->lblHome, Qt::RightButton);
+    Click(frame->imgHomeUp);
+    Click(header->bnHome);
+    Click(pager->bnNext);
+    Click(pager->bnPrint);
+    // Selecting is the virtual control's own; the grid only reports it.
+    for (const TCall& c : calls)
+        EXPECT_EQ(c.code, GridCallback::Selected);
+    EXPECT_TRUE(grid->gdMain->IsContracted(0, 1));
+    EXPECT_EQ(grid->SortOrderText(), "");
+}
+
+TEST_F(ResultGridTest, MalformedRowsShowWhatTheyHave)
+{
+    // Short rows of every type, a record id that is not a number, movement and emphasis that
+    // are not numbers.
+    std::vector<std::vector<QByteArray>> shortlist = {
+        {"901", "Sun 1600", "League", "Rovers", "United", "1", "X", "1", "1.90", "3"},
+        {"902", "Sun 1700", "Cup", "City", "Town", "2", "1", "up", "2.20", "bold"},
+        {"abc", "Mon"},
+    };
+    const auto rows = Packed(shortlist);
+    Fill(GridMode::Shortlist, GridRowType::Shortlist, rows, nullptr);
+    auto* first = FrameOf<TfmeShortlistRow>(IndexOf(4, 0));
+    auto* second = FrameOf<TfmeShortlistRow>(IndexOf(4, 1));
+    auto* third = FrameOf<TfmeShortlistRow>(IndexOf(4, 2));
+    ASSERT_TRUE(first && second && third);
+    EXPECT_FALSE(first->imgMoveUpBad->isHidden());
+    EXPECT_TRUE(first->pnlOdds->Label()->font().bold());
+    for (TGridPicture* p : {second->imgMoveUpGood, second->imgMoveNo, second->imgMoveDownGood,
+                            second->imgMoveDownBad, second->imgMoveUpBad})
+        EXPECT_TRUE(p->isHidden());
+    EXPECT_FALSE(second->pnlOdds->Label()->font().bold());
+    EXPECT_EQ(third->lblPlays->text(), "Mon");
+    EXPECT_EQ(third->lblHome->text(), "");
+
+    // The record id of the third row is not a number: selecting it reaches no callback.
+    Click(second->lblEvent);
+    ASSERT_EQ(Codes(), (std::vector<int>{GridCallback::Selected}));
+    EXPECT_EQ(calls[0].record, 902);
+    Click(third->lblPlays);
+    Click(third->bnRemove);
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(grid->RecordID, 902);
+
+    // Rows of one field for every type, and pictures that are not pictures.
+    for (int type = 1; type <= 5; ++type) {
+        grid->Reset();
+        Fill(type == 3 ? GridMode::Search : type == 4 ? GridMode::Shortlist : type == 5 ? GridMode::Finalized : type, type,
+             Packed({{"1"}, {}}), nullptr);
+        ASSERT_NE(grid->gdMain->GetItem(0).Frame, nullptr) << type;
+    }
+    auto* team = new TfmeTeamRow(host.get());
+    TfmeTeamRow::ShowLogo(team->imgTeamLogo, team->pnlTeamLogo, QByteArray("\xff\xd8\xff\xe0garbage", 11), "");
+    EXPECT_TRUE(team->imgTeamLogo->Picture().isNull());
+
+    // Flipping without a selected row is the control's index error.
+    grid->Reset();
+    EXPECT_THROW(grid->FlipOddsButton(1), Exception);
+}
+
+TEST_F(ResultGridTest, PrintingFollowsTheMode)
+{
+    const auto rows = Packed({OverviewRow(1001, "Rovers", "United", false, "1")});
+    Fill(GridMode::Overview, GridRowType::Overview, rows, nullptr);
+    QTemporaryDir dir;
+    auto print = [&](int mode, const QString& name) {
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(name));
+        grid->Printer = &printer;
+        grid->Mode = quint8(mode);
+        Click(pager->bnPrint);
+        grid->Printer = nullptr;
+        return QFileInfo(dir.filePath(name));
+    };
+    EXPECT_GT(print(GridMode::Overview, "overview.pdf").size(), 0);
+    EXPECT_GT(print(GridMode::History, "history.pdf").size(), 0);
+    EXPECT_FALSE(print(GridMode::Analysis, "analysis.pdf").exists());
+}
+
+}   // namespace
