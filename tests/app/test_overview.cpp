@@ -267,6 +267,24 @@ TEST_F(OverviewTest, RefreshReloadsTheChartThenTheSamePageAndKeepsOpenTeams)
     EXPECT_EQ(screen->PanelMode(), OverviewPanel::Bet);
 }
 
+TEST_F(OverviewTest, ARefreshKeepsTheScrollPositionOtherPagesStartAtTheTop)
+{
+    Open();
+    screen->edRecords->setValue(20);
+    Click(screen->bnShow);
+    ASSERT_EQ(BetRows(), 20);
+    grid->gdMain->Navigate(VirtualNavigate::Down);
+    grid->gdMain->Navigate(VirtualNavigate::Down);
+    const int top = grid->gdMain->TopIndex();
+    ASSERT_GT(top, 0);
+    screen->InRefresh = true;
+    screen->Command(TCommandCode::Refresh);
+    screen->InRefresh = false;
+    EXPECT_EQ(grid->gdMain->TopIndex(), top);
+    Click(screen->bnShow);   // the first page again
+    EXPECT_EQ(grid->gdMain->TopIndex(), 0);
+}
+
 TEST_F(OverviewTest, RemovingAnotherBetKeepsTheChartRemovingAllClosesIt)
 {
     Open();
