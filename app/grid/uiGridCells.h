@@ -11,11 +11,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "uqzBase.h"
+
 class QLabel;
 
-// Help keyword and event tag of a control, kept as properties of their own.
-void SetHelpKeyword(QWidget* control, const QString& keyword);
-QString HelpKeyword(const QWidget* control);
+// The help keyword is the one every control carries (SetHelpKeyword of the client frame);
+// the event tag is a property of its own.
 void SetEventTag(QWidget* control, int tag);
 int EventTag(const QWidget* control);   // 0 when none
 
