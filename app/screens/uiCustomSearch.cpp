@@ -196,6 +196,10 @@ void TCustomSearch::BuildControls()
         b->SetRepeatInitial(200);
         b->SetRepeatDelay(50);
         b->setVisible(false);
+        b->OnMouseUp = [this, b](QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
+            if (Button == Qt::RightButton)
+                Fire(OwnerEvent, b, TOwnerCode::Help);
+        };
     }
 
     pnlFilters = MakePanel(pnlSearch, "pnlFilters", crSecondary);
@@ -264,8 +268,10 @@ void TCustomSearch::BuildControls()
     for (QWidget* w : findChildren<QWidget*>())
         if (!ControlKeyword(w).isEmpty())
             WatchControl(w);
-    WatchControl(bnSelectionPrior);
-    WatchControl(bnSelectionNext);
+    // The screens name these after their own selection.
+    for (QWidget* w : {static_cast<QWidget*>(pnlSelection), static_cast<QWidget*>(lblSelection),
+                       static_cast<QWidget*>(bnSelectionPrior), static_cast<QWidget*>(bnSelectionNext)})
+        WatchControl(w);
     ThemeControls();
     PlaceControls();
 }

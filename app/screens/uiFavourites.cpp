@@ -25,7 +25,6 @@ TfmeFavourites::TfmeFavourites(QObject* AOwner, QWidget* Parent, TAlign Align, T
         SetControlKeyword(w, QStringLiteral("Selection List"));
     for (TStateButton* b : {bnSelectionPrior, bnSelectionNext})
         SetControlKeyword(b, QStringLiteral("Favourites Scroll Buttons"));
-    lblSelection->setText(QStringLiteral("Favourites"));
 
     lblNoFavourites = new QLabel(NoFavouritesText(), pnlSelection);
     lblNoFavourites->setObjectName(QStringLiteral("lblNoFavourites"));
