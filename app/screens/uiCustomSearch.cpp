@@ -687,6 +687,43 @@ void TCustomSearch::SetDateText(QDateEdit* Edit, const QString& Text)
     Edit->setDate(DateOf(StrToDateDMY(Text)));
 }
 
+void TCustomSearch::ShowOddsAndBetType(const TCriteriaFields& C)
+{
+    edOddsLow1->setValue(C.OddsLow1);
+    edOddsHigh1->setValue(C.OddsHigh1);
+    edOddsLowX->setValue(C.OddsLowX);
+    edOddsHighX->setValue(C.OddsHighX);
+    edOddsLow2->setValue(C.OddsLow2);
+    edOddsHigh2->setValue(C.OddsHigh2);
+    (C.Backing == 1 ? rbBacking : rbLaying)->setChecked(true);
+}
+
+void TCustomSearch::ReadCriteriaInto(TCriteriaFields& C) const
+{
+    C.StartDate = DateText(dtStart);
+    C.EndDate = DateText(dtEnd);
+    C.OddsLow1 = edOddsLow1->value();
+    C.OddsHigh1 = edOddsHigh1->value();
+    C.OddsLowX = edOddsLowX->value();
+    C.OddsHighX = edOddsHighX->value();
+    C.OddsLow2 = edOddsLow2->value();
+    C.OddsHigh2 = edOddsHigh2->value();
+    C.Backing = rbBacking->isChecked() ? 1 : 0;
+}
+
+bool TCustomSearch::CheckResultOf(const TProxy& R)
+{
+    if (R.Result == TProxyResult::OK)
+        return true;
+    ShowMessageForCode(R.Result);
+    return false;
+}
+
+int TCustomSearch::LogoTeamID() const
+{
+    return LogoRow ? GridRules::IntOrZero(LogoRow->TeamID.toUtf8()) : 0;
+}
+
 void TCustomSearch::SetStatusText(const QString& Text)
 {
     SetHelpContext(this, 0);

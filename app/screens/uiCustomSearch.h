@@ -3,6 +3,7 @@
 // ranges, records per page), paged searches into the shared result grid that keep open team
 // details across reloads, shortlist toggles, team logos and Odds Discovery dialogs.
 
+#include "uiGrid.h"
 #include "uiScreen.h"
 
 #include <QDoubleSpinBox>
@@ -142,6 +143,32 @@ public:
     void SetStatusText(const QString& Text);
 
 protected:
+    // The odds and the bet type of stored criteria into the controls.
+    void ShowOddsAndBetType(const TCriteriaFields& Criteria);
+    // The dates, odds and bet type of the controls into a request.
+    void ReadCriteriaInto(TCriteriaFields& Criteria) const;
+    // The request's result: true for success, else the server's message for it.
+    bool CheckResultOf(const TProxy& Request);
+    // Shortlist toggle and logo fetch of a request object (TSearch or TFavourites).
+    template <class T>
+    void ToggleShortlistOf(T& R)
+    {
+        R.RecordID = Grid->RecordID;
+        R.Outcome = Outcome;
+        R.ToggleShortlist();
+        if (CheckResultOf(R))
+            Grid->FlipOddsButton(Outcome);
+    }
+    template <class T>
+    void LoadRowLogosOf(T& R)
+    {
+        R.LogoTeamID = LogoTeamID();
+        R.GetTeamLogos();
+        if (CheckResultOf(R))
+            StoreRowLogos(R.LogoTeamID, R.TeamPicture, R.TeamColour, R.SponsorPicture, R.SponsorColour);
+    }
+    int LogoTeamID() const;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     virtual void PlaceControls();

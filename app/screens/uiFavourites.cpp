@@ -198,11 +198,8 @@ void TfmeFavourites::LoadFavourite()
     TFavourites& f = Favourites();
     f.FavouriteID = FavouriteID;
     f.LoadFavourite();
-    if (f.Result != TProxyResult::OK) {
-        ShowMessageForCode(f.Result);
-        return;
-    }
-    FavouriteLoaded();
+    if (CheckResultOf(f))
+        FavouriteLoaded();
 }
 
 void TfmeFavourites::FavouriteLoaded()
@@ -220,11 +217,8 @@ void TfmeFavourites::UpdateFavourite()
     f.TargetFavouriteID = FavouriteID;
     PrepareSearch();
     f.UpdateFavourite();
-    if (f.Result != TProxyResult::OK) {
-        ShowMessageForCode(f.Result);
-        return;
-    }
-    SetStatusText(QStringLiteral("The search has been updated."));
+    if (CheckResultOf(f))
+        SetStatusText(QStringLiteral("The search has been updated."));
 }
 
 void TfmeFavourites::DeleteFavourite()
@@ -232,11 +226,8 @@ void TfmeFavourites::DeleteFavourite()
     TFavourites& f = Favourites();
     f.TargetFavouriteID = FavouriteID;
     f.DeleteFavourite();
-    if (f.Result != TProxyResult::OK) {
-        ShowMessageForCode(f.Result);
-        return;
-    }
-    FavouriteDeleted();
+    if (CheckResultOf(f))
+        FavouriteDeleted();
 }
 
 void TfmeFavourites::FavouriteDeleted()
@@ -272,13 +263,7 @@ void TfmeFavourites::ShowFavouriteCriteria()
     const TFavourites& f = Favourites();
     SetDateText(dtStart, f.StartDate);
     SetDateText(dtEnd, f.EndDate);
-    edOddsLow1->setValue(f.OddsLow1);
-    edOddsHigh1->setValue(f.OddsHigh1);
-    edOddsLowX->setValue(f.OddsLowX);
-    edOddsHighX->setValue(f.OddsHighX);
-    edOddsLow2->setValue(f.OddsLow2);
-    edOddsHigh2->setValue(f.OddsHigh2);
-    (f.Backing == 1 ? rbBacking : rbLaying)->setChecked(true);
+    ShowOddsAndBetType(f);
 }
 
 void TfmeFavourites::LoadCriteria()
@@ -289,16 +274,7 @@ void TfmeFavourites::LoadCriteria()
 
 void TfmeFavourites::ReadFavouriteCriteria()
 {
-    TFavourites& f = Favourites();
-    f.StartDate = DateText(dtStart);
-    f.EndDate = DateText(dtEnd);
-    f.OddsLow1 = edOddsLow1->value();
-    f.OddsHigh1 = edOddsHigh1->value();
-    f.OddsLowX = edOddsLowX->value();
-    f.OddsHighX = edOddsHighX->value();
-    f.OddsLow2 = edOddsLow2->value();
-    f.OddsHigh2 = edOddsHigh2->value();
-    f.Backing = rbBacking->isChecked() ? 1 : 0;
+    ReadCriteriaInto(Favourites());
 }
 
 void TfmeFavourites::PrepareSearch()
@@ -327,26 +303,12 @@ void TfmeFavourites::LoadList()
 
 void TfmeFavourites::ToggleShortlist()
 {
-    TFavourites& f = Favourites();
-    f.RecordID = Grid->RecordID;
-    f.Outcome = Outcome;
-    f.ToggleShortlist();
-    if (f.Result != TProxyResult::OK)
-        ShowMessageForCode(f.Result);
-    else
-        Grid->FlipOddsButton(Outcome);
+    ToggleShortlistOf(Favourites());
 }
 
 void TfmeFavourites::LoadRowLogos()
 {
-    TFavourites& f = Favourites();
-    f.LogoTeamID = GridRules::IntOrZero(LogoRow->TeamID.toUtf8());
-    f.GetTeamLogos();
-    if (f.Result != TProxyResult::OK) {
-        ShowMessageForCode(f.Result);
-        return;
-    }
-    StoreRowLogos(f.LogoTeamID, f.TeamPicture, f.TeamColour, f.SponsorPicture, f.SponsorColour);
+    LoadRowLogosOf(Favourites());
 }
 
 // ---- the request's fields ----
@@ -361,8 +323,5 @@ int TfmeFavourites::RequestRecordID() { return Favourites().RecordID; }
 
 bool TfmeFavourites::CheckResult()
 {
-    if (Favourites().Result == TProxyResult::OK)
-        return true;
-    ShowMessageForCode(Favourites().Result);
-    return false;
+    return CheckResultOf(Favourites());
 }

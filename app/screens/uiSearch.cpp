@@ -173,28 +173,13 @@ void TfmeSearch::LoadCriteria()
     edRecords->setValue(s.RecordsPerPage);
     dtStart->setDate(QDate::currentDate());
     SetDateText(dtEnd, s.EndDate);
-    edOddsLow1->setValue(s.OddsLow1);
-    edOddsHigh1->setValue(s.OddsHigh1);
-    edOddsLowX->setValue(s.OddsLowX);
-    edOddsHighX->setValue(s.OddsHighX);
-    edOddsLow2->setValue(s.OddsLow2);
-    edOddsHigh2->setValue(s.OddsHigh2);
-    (s.Backing == 1 ? rbBacking : rbLaying)->setChecked(true);
+    ShowOddsAndBetType(s);
 }
 
 void TfmeSearch::ReadCriteria()
 {
-    TSearch& s = Search();
-    s.StartDate = DateText(dtStart);
-    s.EndDate = DateText(dtEnd);
-    s.OddsLow1 = edOddsLow1->value();
-    s.OddsHigh1 = edOddsHigh1->value();
-    s.OddsLowX = edOddsLowX->value();
-    s.OddsHighX = edOddsHighX->value();
-    s.OddsLow2 = edOddsLow2->value();
-    s.OddsHigh2 = edOddsHigh2->value();
-    s.Backing = rbBacking->isChecked() ? 1 : 0;
-    s.RecordsPerPage = edRecords->value();
+    ReadCriteriaInto(Search());
+    Search().RecordsPerPage = edRecords->value();
 }
 
 void TfmeSearch::PrepareSearch()
@@ -224,26 +209,12 @@ void TfmeSearch::LoadList()
 
 void TfmeSearch::ToggleShortlist()
 {
-    TSearch& s = Search();
-    s.RecordID = Grid->RecordID;
-    s.Outcome = Outcome;
-    s.ToggleShortlist();
-    if (s.Result != TProxyResult::OK)
-        ShowMessageForCode(s.Result);
-    else
-        Grid->FlipOddsButton(Outcome);
+    ToggleShortlistOf(Search());
 }
 
 void TfmeSearch::LoadRowLogos()
 {
-    TSearch& s = Search();
-    s.LogoTeamID = GridRules::IntOrZero(LogoRow->TeamID.toUtf8());
-    s.GetTeamLogos();
-    if (s.Result != TProxyResult::OK) {
-        ShowMessageForCode(s.Result);
-        return;
-    }
-    StoreRowLogos(s.LogoTeamID, s.TeamPicture, s.TeamColour, s.SponsorPicture, s.SponsorColour);
+    LoadRowLogosOf(Search());
 }
 
 void TfmeSearch::SaveClick()
@@ -259,10 +230,8 @@ void TfmeSearch::SaveAsFavourite()
     TSearch& s = Search();
     s.FavouriteName = edFavourite->text();
     s.SaveAsFavourite();
-    if (s.Result != TProxyResult::OK) {
-        ShowMessageForCode(s.Result);
+    if (!CheckResultOf(s))
         return;
-    }
     edFavourite->clear();
     SetStatusText(QStringLiteral("Your new search has been saved."));
 }
@@ -288,8 +257,5 @@ int TfmeSearch::RequestRecordID() { return Search().RecordID; }
 
 bool TfmeSearch::CheckResult()
 {
-    if (Search().Result == TProxyResult::OK)
-        return true;
-    ShowMessageForCode(Search().Result);
-    return false;
+    return CheckResultOf(Search());
 }
