@@ -364,7 +364,11 @@ void TCustomSearch::Command(int Code)
 
 void TCustomSearch::SetupGrid()
 {
-    Grid->OnCallback = [this](QObject* Sender, int Code) { GridEvent(Sender, Code); };
+    // The grid is the area's and may outlive the screen.
+    Grid->OnCallback = [self = QPointer<TCustomSearch>(this)](QObject* Sender, int Code) {
+        if (self)
+            self->GridEvent(Sender, Code);
+    };
     Fire(OwnerEvent, this, TOwnerCode::GridHidden);
     GridShown = false;
 }

@@ -520,6 +520,43 @@ TEST_F(SearchTest, ExamineOpensCascadingDialogsAndADoubleClickRepointsTheLast)
     EXPECT_EQ(screen->MarketOfRow(first), DiscoveryMarket::Lay1);
 }
 
+TEST_F(SearchTest, ADialogWhoseChartCannotOpenIsFreed)
+{
+    ShowAndSearch("10");
+    auto* first = FrameOf<TfmeSearchRow>(IndexOf(GridRowType::Search, 0));
+    ASSERT_TRUE(first);
+    Gateway().Next({{"result", 43}});
+    const int before = int(screen->findChildren<TODDialog*>().size());
+    Click(first->bnExamine);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->Dialog);
+    EXPECT_EQ(int(screen->findChildren<TODDialog*>().size()), before);
+    EXPECT_EQ(screen->CascadeLeft, 0);
+    // The next one opens where the failed one would have.
+    Click(first->bnExamine);
+    ASSERT_TRUE(screen->Dialog);
+    EXPECT_EQ(screen->Dialog->pos(), QPoint(0, 0));
+}
+
+TEST_F(SearchTest, OddsEditsTakeDecimalsUpToAThousand)
+{
+    screen->ShowFrame();
+    struct TCase {
+        const char* typed;
+        const char* shown;
+        double value;
+    };
+    const TCase cases[] = {{"2.5", "2.5", 2.5}, {"1000", "1000", 1000}, {"1001", "100", 100},
+                           {"3.456", "3.45", 3.45}, {"a1b.2", "1.2", 1.2}, {"-4", "4", 4}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Type(screen->edOddsLow1, QString::fromLatin1(c.typed));
+        screen->edOddsHigh1->setFocus();
+        EXPECT_EQ(screen->edOddsLow1->text(), c.shown);
+        EXPECT_DOUBLE_EQ(screen->edOddsLow1->value(), c.value);
+    }
+}
+
 TEST_F(SearchTest, RightClicksAskForHelpOnTheControl)
 {
     screen->ShowFrame();
