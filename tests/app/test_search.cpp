@@ -502,6 +502,7 @@ TEST_F(SearchTest, ExamineOpensCascadingDialogsAndADoubleClickRepointsTheLast)
     EXPECT_EQ(d1->DiscoveryScreen->RecordKind, DiscoveryRecordKind::Search);
     EXPECT_FALSE(Calls(TDiscovery::ScreenID).empty());
     EXPECT_TRUE(d1->isVisible());
+    Screenshot(d1, "search_discovery_dialog");
 
     Click(second->bnExamine);
     QPointer<TODDialog> d2 = screen->Dialog.data();
