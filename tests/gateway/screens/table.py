@@ -98,6 +98,14 @@ class Method:
         if result != RESULT_OK or self.closing:
             entry['reply'] = []
             return reply(result)
+        overrides = getattr(ctx, 'fields', {})
+        if overrides:
+            kinds = dict(self.reads)
+            values = dict(values)
+            for name, value in overrides.items():
+                if name not in kinds:
+                    raise ValueError('%s has no reply field %s' % (self.name, name))
+                values[name] = bytes.fromhex(value) if kinds[name] in 'px' else value
         missing = [n for n, _ in self.reads if n not in values]
         if missing:
             raise AssertionError('%s has no reply value for %s' % (self.name, ', '.join(missing)))
