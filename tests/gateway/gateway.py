@@ -76,8 +76,6 @@ class _Context:
     def __init__(self, gateway, session, overrides=None):
         self.gateway = gateway
         self.session = session
-        # Reply values that a directive puts in place of the screen's own.
-        self.fields = fields or {}
         self.messages = gateway.messages
         # Pages the replies name live on the host the client called.
         self.base_url = 'http://%s' % getattr(gateway, 'host', '127.0.0.1')
