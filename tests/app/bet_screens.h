@@ -4,6 +4,7 @@
 // gateway's record of the table-driven calls.
 
 #include "app_session.h"
+#include "support_wait.h"
 #include "uiBetDetail.h"
 #include "uiGrid.h"
 #include "uiGridFooter.h"
@@ -61,7 +62,7 @@ protected:
             return true;
         };
         host = std::make_unique<QWidget>();
-        host->resize(760, 700);
+        host->resize(1000, 700);
         top = new QWidget(host.get());
         grid = new TfmeGrid(host.get(), host.get(), alNone);
         pager = new TfmeGridHeader;

@@ -327,3 +327,40 @@ TEST_F(FinalizedTest, BookmakerLinksAndAnEmptyList)
 }
 
 }   // namespace
+
+namespace {
+
+// The advert in the real web engine: the creative loads as the browser's own document, takes
+// its size, and its link, clicked through the panel beside it, opens outside.
+class FinalizedBrowserTest : public BetScreenTest {
+protected:
+    void SetUp() override
+    {
+        SetBrowserFactory({});
+        BetScreenTest::SetUp();
+        screen = new TfmeFinalized(host.get(), top, alNone, master.get(), grid, Recorder());
+        Place(screen);
+    }
+    QWidget* CellOf(TVirtualFrame* frame) override { return qobject_cast<TfmeFinalizedRow*>(frame)->lblAway; }
+
+    TfmeFinalized* screen = nullptr;
+};
+
+TEST_F(FinalizedBrowserTest, TheCreativeLoadsAndItsLinkOpensOutside)
+{
+    screen->ShowFrame();
+    ClickRow(IndexOfRecord(HtmlBet));
+    ASSERT_TRUE(screen->pnlBet->isVisible());
+    ASSERT_TRUE(RunUntil([&] { return screen->pnlCreative->width() == 468; }, std::chrono::seconds(20)));
+    EXPECT_EQ(screen->pnlCreative->height(), 90);
+    RunFor(std::chrono::milliseconds(300));
+    SaveShot(QStringLiteral("finalized"));
+
+    events.clear();
+    QTest::mouseClick(screen->imgAdvert, Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(RunUntil([&] { return !opened.isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("http://pitchprice.example/")));   // the bet's advertiser
+    EXPECT_TRUE(Sent(TOwnerCode::MiniMode));
+}
+
+}   // namespace
