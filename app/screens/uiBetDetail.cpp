@@ -600,7 +600,8 @@ void TfmeBetScreen::FillGrid()
     const int count = qMin<qsizetype>(qMax(0, ListRequest().Count), rows.size());
     for (int r = 0; r < count; ++r)
         Grid->AddRow(RowTypeOf(), rows[r]);
-    g->ContractLevel(0, 0xFFFF, true);
+    g->ContractLevel(0, 1, true);
+    g->ContractLevel(0, 2, true);
     g->EndUpdate();
     UpdatePager();
 

@@ -113,11 +113,13 @@ protected:
         }
         return out;
     }
+    // The names of the calls, leaving out the logo fetches of team sub-rows as they are bound.
     std::vector<QString> CallNames(int screenId)
     {
         std::vector<QString> out;
         for (const QJsonObject& o : Calls(screenId))
-            out.push_back(o.value("name").toString());
+            if (o.value("name").toString() != QLatin1String("GetTeamLogos"))
+                out.push_back(o.value("name").toString());
         return out;
     }
     // The parameters of a call as [name, type] in wire order.

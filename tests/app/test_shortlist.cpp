@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
+
+#include <algorithm>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
@@ -439,6 +441,42 @@ TEST_F(ShortlistTest, OddsDiscoveryDialogsCascadeAndTheLastIsRepointed)
     QTest::mouseDClick(screen->Head->chOdds->viewport(), Qt::LeftButton);
     ASSERT_TRUE(screen->Dialog);
     EXPECT_NE(screen->Dialog.data(), last);
+}
+
+TEST_F(ShortlistTest, TeamRowsStayOpenOverAReloadAndTheirLogosAreFetchedOnce)
+{
+    Show();
+    TVirtualGrid* g = grid->gdMain;
+    const int first = IndexOfRecord(5401);
+    const int fourth = IndexOfRecord(5404);
+    ASSERT_TRUE(g->HasChildren(first));
+    g->Expand(first, 1, false);
+    g->Expand(fourth, 2, false);
+    QCoreApplication::processEvents();
+
+    ClickButton(screen->bnShow);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(g->IsExpanded(IndexOfRecord(5401), 1));
+    EXPECT_FALSE(g->IsExpanded(IndexOfRecord(5401), 2));
+    EXPECT_TRUE(g->IsExpanded(IndexOfRecord(5404), 2));
+    EXPECT_TRUE(screen->ExpandedHome.isEmpty());
+    EXPECT_TRUE(screen->ExpandedAway.isEmpty());
+
+    // Each club's logos come once; after that the image cache answers.
+    std::vector<int> teams;
+    for (const QJsonObject& c : Calls(Screen, "GetTeamLogos"))
+        teams.push_back(Param(c, "LogoTeamID").toInt());
+    std::vector<int> unique = teams;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    EXPECT_EQ(teams.size(), unique.size());
+    QByteArray picture;
+    QString colour;
+    ASSERT_FALSE(teams.empty());
+    master->FindLookup(QByteArrayLiteral("Team") + QByteArray::number(teams[0]), picture, colour);
+    EXPECT_NE(picture, TMasterProxy::NotCached);
+    master->FindLookup(QByteArrayLiteral("Sponsor") + QByteArray::number(teams[0]), picture, colour);
+    EXPECT_NE(picture, TMasterProxy::NotCached);
 }
 
 TEST_F(ShortlistTest, Screenshot)

@@ -6,7 +6,35 @@ from screens.overview import LOGOS, PAGE_REPLY
 SCREEN_ID = 10
 PAGE = 'RecordsPerPage:i Count:i FirstRecord:i SortIndex:i TotalRecords:i PageAction:i State:x'
 DETAIL_TAIL = 'EventCaption:t TeamsCaption:t BestPoints:p WorstPoints:p AveragePoints:p Bookmakers:p'
-BETS = football.event_rows(12, offset=400)
+
+
+
+def team_fields(c):
+    """The key and six "Label: value" facts of a club's detail sub-row."""
+    return [str(c[0]), 'Founded: %d' % (1870 + c[0] * 3), 'Manager: M. %s' % c[1].split()[0],
+            'Stadium: %s Park' % c[1].split()[0], 'Capacity: %d' % (9000 + c[0] * 250), 'Sponsor: %s' % c[2],
+            'Kit: %s' % ('Home' if c[0] % 2 else 'Away')]
+
+
+def bet_rows(count, offset):
+    """Shortlist rows: id, plays, event, home, away, the bet (two cells), movement, odds, odds
+    weight, four hint texts, then the home and the away team's details (every third bet has
+    none, every fifth the home team's only)."""
+    rows = []
+    for n in range(1 + offset, count + 1 + offset):
+        e = football.event(n)
+        row = [str(e['id']), e['date'].strftime('%d-%m-%Y'), e['league'], e['home'][1], e['away'][1], 'Back',
+               '1X2'[n % 3], str(n % 3 - 1), '%.2f' % e['odds'][0], str(n % 3),
+               e['date'].strftime('%d-%m-%Y 09:00'), e['date'].strftime('%d-%m-%Y 15:00'), '%d h' % (n % 24), '']
+        if n % 3:
+            row += team_fields(e['home'])
+            row += team_fields(e['away']) if n % 5 else [''] * 7
+        rows.append(row + [''] * (28 - len(row)))
+    return rows
+
+
+BETS = bet_rows(12, offset=400)
+ROW_COLUMNS = 28
 
 
 def bet_bookmakers(bet_id):
@@ -79,7 +107,7 @@ METHODS = table.methods(
     (2, 'FinalizeBet', 'DetailBetID:i Stake:i FairOdds:d', '', finalize),
     (3, 'GetPage', PAGE, PAGE_REPLY,
      lambda ctx, p: table.page(ctx, SCREEN_ID, p, [r for r in BETS if int(r[0]) not in removed(ctx)],
-                               football.EVENT_COLUMNS)),
+                               ROW_COLUMNS)),
     (4, 'Close', 'LogOdds:b RecordsPerPage:i SortIndex:i', '', close, {'closing': True}),
     (5, 'Open', '', 'LogOdds:b RecordsPerPage:i SortIndex:i ExtraText:t', open_),
     (6, 'GetBetDetail', 'LogOdds:b DetailBetID:i', 'ShortlistedAt:d OddsShortlisted:d LastTime:d FirstTime:d '
