@@ -23,7 +23,7 @@ def bet_rows(count, offset):
     rows = []
     for n in range(1 + offset, count + 1 + offset):
         e = football.event(n)
-        row = [str(e['id']), e['date'].strftime('%d-%m-%Y'), e['league'], e['home'][1], e['away'][1], 'Back',
+        row = [str(e['id']), e['date'].strftime('%d-%m-%Y'), e['league'], e['home'][1], e['away'][1], 'B',
                '1X2'[n % 3], str(n % 3 - 1), '%.2f' % e['odds'][0], str(n % 3),
                e['date'].strftime('%d-%m-%Y 09:00'), e['date'].strftime('%d-%m-%Y 15:00'), '%d h' % (n % 24), '']
         if n % 3:
