@@ -10,19 +10,8 @@
 #include <QPainterPath>
 
 namespace {
-const char* const HelpProperty = "kestranoHelpKeyword";
 const char* const TagProperty = "kestranoEventTag";
 const char* const RulesProperty = "kestranoMouseRules";
-}
-
-void SetHelpKeyword(QWidget* control, const QString& keyword)
-{
-    control->setProperty(HelpProperty, keyword);
-}
-
-QString HelpKeyword(const QWidget* control)
-{
-    return control->property(HelpProperty).toString();
 }
 
 void SetEventTag(QWidget* control, int tag)

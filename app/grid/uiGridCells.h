@@ -3,6 +3,7 @@
 // buttons, and the mouse rules that turn clicks on them into frame event ids.
 
 #include "uiGridCodes.h"
+#include "uqzBase.h"   // the help keyword every control carries
 #include "uqzPanel.h"
 #include "uqzStateButton.h"
 #include "uqzvFrame.h"
@@ -13,9 +14,7 @@
 
 class QLabel;
 
-// Help keyword and event tag of a control, kept as properties of their own.
-void SetHelpKeyword(QWidget* control, const QString& keyword);
-QString HelpKeyword(const QWidget* control);
+// The event tag of a control, kept as a property of its own.
 void SetEventTag(QWidget* control, int tag);
 int EventTag(const QWidget* control);   // 0 when none
 
