@@ -1,11 +1,13 @@
 #include "uiMember.h"
 
+#include "uiAnalysis.h"
 #include "uiGrid.h"
 #include "uiGridFooter.h"
 #include "uiGridHeader.h"
 #include "uiMemberDetails.h"
 #include "uiMenuCaption.h"
 #include "uiMenuOption.h"
+#include "uiOverview.h"
 #include "uiPictures.h"
 #include "uiRemuneration.h"
 #include "uqzGroupBar.h"
@@ -110,6 +112,8 @@ std::array<TfmeMember::TScreenFactory, MemberScreenCount>& TfmeMember::ScreenFac
         std::array<TScreenFactory, MemberScreenCount> f{};
         f[size_t(TMemberScreen::Remuneration)] = Make<TfmeRemuneration>();
         f[size_t(TMemberScreen::Details)] = Make<TfmeMemberDetails>();
+        f[size_t(TMemberScreen::Analysis)] = Make<TfmeAnalysis>();
+        f[size_t(TMemberScreen::Overview)] = Make<TfmeOverview>();
         return f;
     }();
     return factories;

@@ -132,9 +132,12 @@ protected:
         AppSessionTest::TearDown();
     }
 
-    // Every screen the client lacks becomes a stub, so that every menu entry opens something.
-    void StubMissingScreens()
+    // Every screen the client lacks, and those named, become stubs, so that every menu entry
+    // opens something.
+    void StubMissingScreens(std::initializer_list<TMemberScreen> forced = {})
     {
+        for (TMemberScreen s : forced)
+            TfmeMember::ScreenFactories()[size_t(s)] = nullptr;
         const char* titles[MemberScreenCount] = {"Remuneration", "Favourites", "Details", "Shortlist", "Finalized",
                                                  "Analysis",     "Overview",   "History", "Search"};
         for (int i = 0; i < MemberScreenCount; ++i) {
@@ -262,10 +265,10 @@ TEST_F(ShellTest, LoginLogOutAndEjectionSwitchAreas)
     EXPECT_EQ(frame->GetCurrentArea(), frame->EntryArea);
     EXPECT_FALSE(VisibleFlag(frame->MemberArea));
     EXPECT_TRUE(SessionMember().isEmpty());
-    // The member area closed its server screen (3.1) before the log-out went out.
+    // The member area closed its screen and its server screen (3.1) before the log-out went out.
     const QList<QByteArray> calls = Calls(Gateway().Requests());
-    ASSERT_FALSE(calls.isEmpty());
-    EXPECT_EQ(calls.first(), "3.1");
+    ASSERT_TRUE(calls.contains("3.1")) << calls.join(' ').constData();
+    EXPECT_LT(calls.indexOf("3.1"), calls.size() - 1);
 
     // 125 ends the same way.
     LogIn();
@@ -339,8 +342,9 @@ TEST_F(ShellTest, TheMenuFollowsTheServerBitsAndChoosesTheFirstScreen)
         EXPECT_EQ(Member()->CurrentScreen(), Member()->Screen(c.first));
         EXPECT_EQ(Member()->LastServerFlags(), c.flags);
         QString title;
-        if (TStubScreen* stub = Stub(c.first))
-            stub->GetTitle(title);
+        if (auto* screen = qobject_cast<TZVKScreen*>(Member()->CurrentScreen()))
+            screen->GetTitle(title);
+        EXPECT_FALSE(title.isEmpty());
         EXPECT_EQ(Member()->lblTitle->text(), title);
         host.reset();
     }
@@ -447,7 +451,7 @@ TEST_F(ShellTest, MovingBetweenScreensThroughTheMenu)
 
 TEST_F(ShellTest, TheTitleButtonsCommandTheCurrentScreen)
 {
-    StubMissingScreens();
+    StubMissingScreens({TMemberScreen::Overview});
     Build();
     LogIn();
     TfmeMember* area = Member();
@@ -470,7 +474,7 @@ TEST_F(ShellTest, TheTitleButtonsCommandTheCurrentScreen)
 
 TEST_F(ShellTest, LosingTheServerOfTheScreenOnShowLeavesWithoutClosingIt)
 {
-    StubMissingScreens();
+    StubMissingScreens({TMemberScreen::Search});
     Build();
     LogIn();
     TfmeMember* area = Member();

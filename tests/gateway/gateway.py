@@ -31,7 +31,7 @@ DEFAULT_SETTINGS = {
 }
 
 DIRECTIVE_KEYS = {'eject', 'status', 'letter', 'kind', 'flags', 'outer', 'length_off', 'empty',
-                  'garbled', 'raw', 'not_zlib', 'delay_ms', 'result', 'cut'}
+                  'garbled', 'raw', 'not_zlib', 'delay_ms', 'result', 'cut', 'fields'}
 RECORD_KINDS = ('requests', 'logins', 'member_logins', 'blocked', 'calls')
 
 
@@ -73,12 +73,13 @@ class _Reply:
 
 
 class _Context:
-    def __init__(self, gateway, session):
+    def __init__(self, gateway, session, overrides=None):
         self.gateway = gateway
         self.session = session
         self.messages = gateway.messages
         # Pages the replies name live on the host the client called.
         self.base_url = 'http://%s' % getattr(gateway, 'host', '127.0.0.1')
+        self.overrides = overrides or {}   # reply fields a 'fields' directive replaces
 
     def record(self, kind, entry):
         self.gateway.records.setdefault(kind, []).append(entry)
@@ -295,7 +296,7 @@ class Gateway:
         if directive.get('eject') or ('status' in directive and directive.get('kind') != 'B') \
                 or any(k in directive for k in ('empty', 'raw', 'garbled')):
             return _Reply()      # answered by the directive alone; the screen is not run
-        screen_reply = self._run_screen(session, screen, method, payload)
+        screen_reply = self._run_screen(session, screen, method, payload, directive.get('fields'))
         if 'result' in directive:
             screen_reply = i32(int(directive['result'])) + screen_reply[4:]
         if directive.get('cut'):
@@ -314,13 +315,13 @@ class Gateway:
         return _Reply(salt=session.key, content=content, compressed=True,
                       screen_reply=screen_reply, commit=commit)
 
-    def _run_screen(self, session, screen, method, payload):
+    def _run_screen(self, session, screen, method, payload, overrides=None):
         module = self.screens.get(screen)
         handler = module.METHODS.get(method) if module else None
         if handler is None:
             return screens.reply(codes.RESULT_NOT_AVAILABLE)
         reader = Reader(payload)
-        result = handler(_Context(self, session), reader)
+        result = handler(_Context(self, session, overrides), reader)
         if reader.remaining():
             raise Refusal(codes.MALFORMED, '%d payload bytes left after screen %d method %d'
                           % (reader.remaining(), screen, method))

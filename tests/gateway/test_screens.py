@@ -98,6 +98,17 @@ class ScreenTablesTest(unittest.TestCase):
         out = self.screens[5].METHODS[5](self.ctx, Reader(b''))
         self.assertEqual(out, i32(32))
 
+    def test_fields_directive_replaces_reply_values(self):
+        ctx = _Context(self.gateway, self.session, {'MessageText': 'hello', 'Inbox': [['7', 'd', 't']]})
+        out = Reader(self.screens[5].METHODS[5](ctx, Reader(b'')))
+        self.assertEqual(out.i32(), 0)
+        out.u8(), out.i32(), out.i32(), out.i32()
+        self.assertEqual(out.field(), pack_table([['7', 'd', 't']], 3))
+        self.assertEqual(out.field(), b'hello')
+        bad = _Context(self.gateway, self.session, {'NoSuchField': 1})
+        with self.assertRaises(ValueError):
+            self.screens[5].METHODS[5](bad, Reader(b''))
+
 
 if __name__ == '__main__':
     unittest.main()

@@ -1,5 +1,7 @@
 """Screen 12: Analysis: the member's metrics against the population."""
 
+import datetime
+
 from screens import football, table
 from splice import pack_table
 
@@ -20,7 +22,8 @@ def get_analysis(ctx, params):
     if field_id not in dict(FIELDS) or metric_id not in dict(METRICS):
         return table.RESULT_NO_SUCH_RECORD
     seed = field_id * 10 + metric_id
-    return {'Value': 12.5 + seed, 'PercentileValue': 50.0 + seed % 50, 'BottomMax': 100.0, 'BottomMin': 0.0,
+    return {'Value': 12.5 + seed, 'PercentileValue': 50.0 + seed % 50, 'BottomMax': football.day_number(football.BASE_DAY + datetime.timedelta(days=7), 12),
+            'BottomMin': football.day_number(football.BASE_DAY, 12),
             'LeftMax': 40.0 + seed, 'LeftMin': -10.0, 'PopulationText': '%d members' % (900 + seed),
             'ChartTitle': '' if metric_id == 3 else '%s: %s' % (dict(FIELDS)[field_id], dict(METRICS)[metric_id]),
             'MetricPoints': football.points(seed, low=-5, spread=40),

@@ -59,11 +59,11 @@ def event_rows(count, offset=0):
 EVENT_COLUMNS = 11
 
 
-def points(seed, count=8, low=1.5, spread=1.2):
-    """A packed series of [day number, value] points."""
+def points(seed, count=8, low=1.5, spread=1.2, start=BASE_DAY):
+    """A packed series of [day number, value] points, one a day from start."""
     rows = []
     for k in range(count):
-        when = day_number(BASE_DAY + datetime.timedelta(days=k), 12)
+        when = day_number(start + datetime.timedelta(days=k), 12)
         value = low + ((seed * 31 + k * 17) % 100) / 100.0 * spread
         rows.append(['%.4f' % when, '%.2f' % value])
     return pack_table(rows, 2)
@@ -95,12 +95,19 @@ def bet_chart(bet_id):
     """The chart reply of a finalized or running bet."""
     n = bet_id % 100
     e = event(n)
+    low, high = e['odds'][0] - 0.3, e['odds'][0] + 0.4
+    start = e['date'] - datetime.timedelta(days=7)
     return {'FinalizedAt': day_number(e['date'], 11), 'OddsTaken': e['odds'][0],
             'LastTime': day_number(e['date'], 15), 'FirstTime': day_number(e['date'] - datetime.timedelta(days=7)),
             'HighestOdds': e['odds'][0] + 0.4, 'HighestStake': 50.0 + n, 'LowestOdds': e['odds'][0] - 0.3,
             'EventCaption': '%s, %s' % (e['league'], e['date'].strftime('%d-%m-%Y')),
             'TeamsCaption': '%s v %s' % (e['home'][1], e['away'][1]),
-            'BestPoints': points(n + 1), 'WorstPoints': points(n + 2, low=1.2),
-            'AveragePoints': points(n + 3, low=1.35), 'StakePoints': points(n + 4, low=10, spread=40),
-            'Statistics': pack_table([['Bets', str(10 + n)], ['Won', str(4 + n % 5)],
-                                      ['Return', '%.2f' % (12.5 + n)]], 2)}
+            'BestPoints': points(n + 1, low=high - 0.2, spread=0.2, start=start),
+            'WorstPoints': points(n + 2, low=low, spread=0.2, start=start),
+            'AveragePoints': points(n + 3, low=low + 0.25, spread=0.2, start=start),
+            'StakePoints': points(n + 4, low=10, spread=40, start=start),
+            # odds taken, lowest, highest, average, closing, the two average stakes, the two
+            # popularities (per cent)
+            'Statistics': pack_table([['%.2f' % v] for v in (
+                e['odds'][0], low, high, e['odds'][0] + 0.05, e['odds'][0] + 0.1,
+                40.0 + n, 25.5 + n, 10 + n % 60, 5 + n % 30)], 1)}

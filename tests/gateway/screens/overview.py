@@ -10,7 +10,28 @@ PAGE_REPLY = 'Count:i FirstRecord:i TotalRecords:i Grid:p State:x'
 CHART = ('FinalizedAt:d OddsTaken:d LastTime:d FirstTime:d HighestOdds:d HighestStake:d LowestOdds:d '
          'EventCaption:t TeamsCaption:t BestPoints:p WorstPoints:p AveragePoints:p StakePoints:p Statistics:p')
 LOGOS = 'TeamPicture:x SponsorPicture:x TeamColour:t SponsorColour:t'
-BETS = football.event_rows(23)
+OVERVIEW_COLUMNS = 25
+
+
+def _details(c):
+    return [str(c[0]), 'Founded: %d' % (1870 + c[0] * 3), 'Manager: M. %s' % c[1].split()[0],
+            'Stadium: %s Park' % c[1].split()[0], 'Capacity: %d' % (12000 + c[0] * 750),
+            'Sponsor: %s' % c[2], 'Kit: Sponsor of %s' % c[1]]
+
+
+def _bet_row(n):
+    """A finalized bet: id, played, teams, results, outcome flag, stake, return, the two times
+    and the home and away club keys with six details each (odd bets have no away details)."""
+    e = football.event(n)
+    won = n % 3 != 0
+    stake = 5.0 + n % 7 * 2.5
+    when = e['date'].strftime('%d-%m-%Y')
+    return ([str(e['id']), when, e['home'][1], e['away'][1], str(n % 4), str(n % 3), '1' if won else '0',
+             '%.2f' % stake, '%.2f' % (stake * e['odds'][0] if won else 0.0), when + ' 14:55', when + ' 17:05']
+            + _details(e['home']) + (_details(e['away']) if n % 2 == 0 else [''] * 7))
+
+
+BETS = [_bet_row(n) for n in range(1, 24)]
 INBOX = [(301 + k, (football.BASE_DAY + datetime.timedelta(days=k)).strftime('%d-%m-%Y'), title)
          for k, title in enumerate(['Welcome to Kestrano', 'Your weekly report', 'New research tools',
                                     'Prize draw results'])]
@@ -25,8 +46,12 @@ def _inbox(messages):
     return pack_table([[str(i), d, t] for i, d, t in messages], 3)
 
 
+def _bets(ctx):
+    return table.screen_state(ctx, SCREEN_ID).setdefault('bets', list(BETS))
+
+
 def get_page(ctx, params):
-    return table.page(ctx, SCREEN_ID, params, BETS, football.EVENT_COLUMNS)
+    return table.page(ctx, SCREEN_ID, params, _bets(ctx), OVERVIEW_COLUMNS)
 
 
 def delete_message(ctx, params):
@@ -44,7 +69,7 @@ def delete_message(ctx, params):
 def get_message(ctx, params):
     for i, d, t in _messages(ctx):
         if i == params['MessageID']:
-            return {'MessageText': '<h3>%s</h3><p>Sent on %s.</p>' % (t, d)}
+            return {'MessageText': '%s\r\n\r\nSent on %s.' % (t, d)}
     return table.RESULT_NO_SUCH_RECORD
 
 
@@ -63,6 +88,11 @@ def open_(ctx, params):
 
 
 def remove_bet(ctx, params):
+    bets = _bets(ctx)
+    if params['RemoveBetID'] == -1:
+        del bets[:]
+        return 0
+    bets[:] = [b for b in bets if int(b[0]) != params['RemoveBetID']]
     return 0
 
 

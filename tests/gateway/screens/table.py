@@ -98,11 +98,28 @@ class Method:
         if result != RESULT_OK or self.closing:
             entry['reply'] = []
             return reply(result)
+        values = dict(values, **_overrides(getattr(ctx, 'overrides', {}), self.reads))
         missing = [n for n, _ in self.reads if n not in values]
         if missing:
             raise AssertionError('%s has no reply value for %s' % (self.name, ', '.join(missing)))
         entry['reply'] = [[n, k, _jsonable(k, values[n])] for n, k in self.reads]
         return reply(result, *[_encode(k, values[n]) for n, k in self.reads])
+
+
+def _overrides(given, reads):
+    """The reply values a 'fields' directive puts in place of the answer's: a packed field as a
+    list of rows of texts, an 'x' field as hex, any other as its value."""
+    kinds = dict(reads)
+    out = {}
+    for name, value in given.items():
+        if name not in kinds:
+            raise ValueError('no reply field ' + name)
+        if kinds[name] == 'p':
+            value = pack_table(value, len(value[0]) if value else 0)
+        elif kinds[name] == 'x':
+            value = bytes.fromhex(value)
+        out[name] = value
+    return out
 
 
 def methods(screen, *table):

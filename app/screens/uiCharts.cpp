@@ -1,0 +1,289 @@
+#include "uiCharts.h"
+
+#include "uiGridRules.h"
+#include "uqzStrings.h"
+#include "uqzWidgets.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QDateTimeAxis>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPieSeries>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace {
+// Days from 30 December 1899 to 1 January 1970.
+constexpr double UnixEpochDay = 25569.0;
+constexpr double MSecsPerDay = 86400000.0;
+
+EConvertError NotANumber(const QByteArray& text)
+{
+    return EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromUtf8(text)));
+}
+}  // namespace
+
+double DecimalNumber(const QByteArray& text)
+{
+    static const QRegularExpression Pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QByteArray t = text.trimmed();
+    if (!Pattern.match(QString::fromLatin1(t)).hasMatch())
+        throw NotANumber(text);
+    bool ok = false;
+    const double value = t.toDouble(&ok);   // QByteArray reads the C locale's way
+    if (!ok || !std::isfinite(value))
+        throw NotANumber(text);
+    return value;
+}
+
+qint32 DecimalInteger(const QByteArray& text)
+{
+    return GridRules::StrictInt(text);   // the grid reads its record ids the same way
+}
+
+QList<QPointF> UnpackPoints(const QByteArray& packed)
+{
+    TStringMultiArray table;
+    TSplice::Unpack(packed, table);
+    QList<QPointF> points;
+    points.reserve(table.size());
+    for (const TStringArray& row : table) {
+        if (row.size() < 2)
+            throw EConvertError(QStringLiteral("A point needs two values"));
+        points.append(QPointF(DecimalNumber(row[0]), DecimalNumber(row[1])));
+    }
+    return points;
+}
+
+namespace {
+// Value rounded half away from zero to Decimals places, taken from its 15 significant digits
+// (so 1.9275, held in binary a hair below, still rounds up), as fixed-point text.
+QString RoundDecimal(double value, int decimals)
+{
+    const QString e = QString::number(std::abs(value), 'e', 14);   // d.dddddddddddddde±x
+    const qsizetype at = e.indexOf(QLatin1Char('e'));
+    QString digits = e.left(at);
+    digits.remove(QLatin1Char('.'));
+    int exponent = e.mid(at + 1).toInt();
+    // digits[0] stands at 10^exponent; keep those down to 10^-decimals.
+    int keep = exponent + 1 + decimals;
+    if (keep < 0)
+        return decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("0");
+    QString kept = digits.left(keep).leftJustified(keep, QLatin1Char('0'));
+    bool up = keep < digits.size() && digits.at(keep) >= QLatin1Char('5');
+    for (qsizetype i = kept.size() - 1; up && i >= 0; --i) {
+        if (kept[i] == QLatin1Char('9')) {
+            kept[i] = QLatin1Char('0');
+        } else {
+            kept[i] = QChar(kept[i].unicode() + 1);
+            up = false;
+        }
+    }
+    if (up) {
+        kept.prepend(QLatin1Char('1'));
+        ++exponent;
+    }
+    // kept holds the digits from 10^(exponent) (or 10^0 when smaller) down to 10^-decimals.
+    int intDigits = int(kept.size()) - decimals;
+    if (intDigits <= 0) {
+        kept.prepend(QString(1 - intDigits, QLatin1Char('0')));
+        intDigits = 1;
+    }
+    QString text = kept.left(intDigits);
+    if (decimals > 0)
+        text += QLatin1Char('.') + kept.mid(intDigits);
+    bool zero = true;
+    for (QChar c : kept)
+        zero = zero && c == QLatin1Char('0');
+    return value < 0 && !zero ? QLatin1Char('-') + text : text;
+}
+}  // namespace
+
+QString FormatFloat(const QString& format, double value)
+{
+    const qsizetype point = format.indexOf(QLatin1Char('.'));
+    const QString decimals = point < 0 ? QString() : format.mid(point + 1);
+    const int shown = int(decimals.size());
+    const int fixed = int(decimals.count(QLatin1Char('0')));
+    QString text = RoundDecimal(value, shown);
+    if (shown > fixed) {
+        // Drop trailing zeros of the optional digits, then a point left alone.
+        qsizetype cut = text.size();
+        for (int k = 0; k < shown - fixed && text.at(cut - 1) == QLatin1Char('0'); ++k)
+            --cut;
+        if (text.at(cut - 1) == QLatin1Char('.'))
+            --cut;
+        text.truncate(cut);
+    }
+    return text;
+}
+
+qreal ChartTime(double dayNumber)
+{
+    return (dayNumber - UnixEpochDay) * MSecsPerDay;
+}
+
+void SetTimeRange(QDateTimeAxis* axis, double first, double last)
+{
+    const QTimeZone utc = QTimeZone::utc();
+    axis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(ChartTime(first))), utc),
+                   QDateTime::fromMSecsSinceEpoch(qint64(std::llround(ChartTime(last))), utc));
+}
+
+QList<QPointF> StairPoints(const QList<QPointF>& points)
+{
+    QList<QPointF> out;
+    out.reserve(points.size() * 2);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (i > 0)
+            out.append(QPointF(points[i].x(), points[i - 1].y()));
+        out.append(points[i]);
+    }
+    return out;
+}
+
+QList<QPointF> BarOutline(const QList<QPointF>& points, qreal width)
+{
+    if (width <= 0) {
+        qreal gap = 0;
+        for (qsizetype i = 1; i < points.size(); ++i) {
+            const qreal d = std::abs(points[i].x() - points[i - 1].x());
+            if (d > 0 && (gap == 0 || d < gap))
+                gap = d;
+        }
+        width = gap > 0 ? gap * 0.7 : 1;
+    }
+    QList<QPointF> out;
+    out.reserve(points.size() * 4);
+    for (const QPointF& p : points) {
+        const qreal left = p.x() - width / 2, right = p.x() + width / 2;
+        out << QPointF(left, 0) << QPointF(left, p.y()) << QPointF(right, p.y()) << QPointF(right, 0);
+    }
+    return out;
+}
+
+void SetBars(QAreaSeries* bars, const QList<QPointF>& points)
+{
+    QLineSeries* upper = bars->upperSeries();
+    if (!upper) {
+        upper = new QLineSeries(bars);
+        bars->setUpperSeries(upper);
+    }
+    upper->replace(BarOutline(points));
+}
+
+void SetValueAxis(QCategoryAxis* axis, double low, double high, const QString& format)
+{
+    if (!(high > low)) {
+        low -= 1;
+        high += 1;
+    }
+    for (const QString& label : axis->categoriesLabels())
+        axis->remove(label);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setStartValue(low);
+    axis->setRange(low, high);
+    const double increment = (high - low) / 8;
+    for (int k = 0; k <= 8; ++k) {
+        const double value = k == 8 ? high : low + k * increment;
+        const QString label = FormatFloat(format, value);
+        // Labels name their categories, so two ticks that read alike keep only the first.
+        if (!axis->categoriesLabels().contains(label))
+            axis->append(label, value);
+    }
+}
+
+QStringList AxisLabels(const QCategoryAxis* axis)
+{
+    return const_cast<QCategoryAxis*>(axis)->categoriesLabels();
+}
+
+// ---- the chart view ----
+
+TChartView::TChartView(QWidget* parent) : QChartView(parent)
+{
+    setRubberBand(QChartView::NoRubberBand);
+    setRenderHint(QPainter::Antialiasing);
+    setMouseTracking(true);
+}
+
+namespace {
+double SegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    const QPointF ab = b - a;
+    const double length = QPointF::dotProduct(ab, ab);
+    const double t = length > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / length, 0.0, 1.0) : 0.0;
+    const QPointF d = p - (a + t * ab);
+    return std::sqrt(QPointF::dotProduct(d, d));
+}
+}  // namespace
+
+QAbstractSeries* TChartView::SeriesAt(const QPoint& position) const
+{
+    QChart* c = chart();
+    const QPointF at = c->mapFromScene(mapToScene(position));
+    if (!c->plotArea().contains(at))
+        return nullptr;
+    const QList<QAbstractSeries*> all = c->series();
+    // The series drawn last lies on top.
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        QAbstractSeries* series = *it;
+        if (!series->isVisible())
+            continue;
+        if (auto* line = qobject_cast<QLineSeries*>(series)) {
+            const QList<QPointF> points = line->points();
+            for (qsizetype i = 1; i < points.size(); ++i)
+                if (SegmentDistance(at, c->mapToPosition(points[i - 1], line), c->mapToPosition(points[i], line)) <= 3)
+                    return series;
+        } else if (auto* area = qobject_cast<QAreaSeries*>(series)) {
+            QPolygonF shape;
+            for (const QPointF& p : area->upperSeries()->points())
+                shape << c->mapToPosition(p, area);
+            if (shape.containsPoint(at, Qt::OddEvenFill))
+                return series;
+        } else if (auto* pie = qobject_cast<QPieSeries*>(series)) {
+            const QRectF plot = c->plotArea();
+            const QPointF centre(plot.left() + plot.width() * pie->horizontalPosition(),
+                                 plot.top() + plot.height() * pie->verticalPosition());
+            const double radius = std::min(plot.width(), plot.height()) * pie->pieSize() / 2;
+            const QPointF d = at - centre;
+            if (std::sqrt(QPointF::dotProduct(d, d)) <= radius)
+                return series;
+        }
+    }
+    return nullptr;
+}
+
+void TChartView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        Fire(OnRightDown);
+        event->accept();
+        return;
+    }
+    event->accept();   // no zoom, no panning
+}
+
+void TChartView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::RightButton)
+        return;
+    if (QAbstractSeries* series = SeriesAt(event->position().toPoint()))
+        Fire(OnSeriesHelp, series);
+    else
+        Fire(OnChartHelp);
+}
+
+void TChartView::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void TChartView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+}

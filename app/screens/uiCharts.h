@@ -1,0 +1,78 @@
+#pragma once
+// What the member screens' charts share: the numbers of packed point lists, read the same
+// whatever the machine's locale; the stairs and bars drawn from those points; value axes
+// labelled with the screens' number formats; and a chart view that asks for help on a right
+// click, naming the series under the mouse when there is one.
+
+#include "uqzGlobals.h"
+
+#include <QByteArray>
+#include <QChartView>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include <functional>
+
+class QAbstractSeries;
+class QAreaSeries;
+class QCategoryAxis;
+class QDateTimeAxis;
+class QLineSeries;
+
+// A decimal number as the server writes it: "." as the decimal separator, an optional sign
+// and exponent, nothing else. EConvertError for any other text.
+double DecimalNumber(const QByteArray& text);
+// A decimal integer (an id); EConvertError for any other text.
+qint32 DecimalInteger(const QByteArray& text);
+
+// The [x, y] rows of a packed point list. A table that is not packed raises its own error; a
+// row of fewer than two cells or a cell that is not a decimal number raises EConvertError.
+QList<QPointF> UnpackPoints(const QByteArray& packed);
+
+// A value in a number format of the screens: "0", "0.##", "0.###" (a '0' after the point is a
+// digit always shown, a '#' one shown only when it is not a trailing zero).
+QString FormatFloat(const QString& format, double value);
+
+// The chart's x of a date-time day number: milliseconds since 1970 in UTC, as the date-time
+// axis reads them.
+qreal ChartTime(double dayNumber);
+// Both ends of a date-time axis from two day numbers.
+void SetTimeRange(QDateTimeAxis* axis, double first, double last);
+
+// Stairs: each point holds its value until the next point's x, where the line steps.
+QList<QPointF> StairPoints(const QList<QPointF>& points);
+// Bars from the x axis up to each point's y, as the outline of one area: each bar is Width
+// wide, centred on its x. Width 0 takes 0.7 of the closest two points' gap.
+QList<QPointF> BarOutline(const QList<QPointF>& points, qreal width = 0);
+// The upper line of an area series that draws those bars (its lower line is the x axis).
+void SetBars(QAreaSeries* bars, const QList<QPointF>& points);
+
+// A value axis from Low to High with nine labelled ticks (the increment is an eighth of the
+// range), each label in Format. A range without width is widened by one either way.
+void SetValueAxis(QCategoryAxis* axis, double low, double high, const QString& format);
+// The labels that axis shows, bottom up.
+QStringList AxisLabels(const QCategoryAxis* axis);
+
+// A chart view with no zoom, no panning and no context menu. A right press arms the help; on
+// the release OnSeriesHelp names the series under the mouse, or OnChartHelp the chart when
+// no series is there. Either way the caller decides whether help is due.
+class TChartView : public QChartView {
+    Q_OBJECT
+public:
+    explicit TChartView(QWidget* parent = nullptr);
+
+    std::function<void()> OnRightDown;
+    std::function<void()> OnChartHelp;
+    std::function<void(QAbstractSeries* series)> OnSeriesHelp;
+
+    // The series drawn at a point of the view (a line within 3 pixels, inside an area or a
+    // pie slice), nullptr when none.
+    QAbstractSeries* SeriesAt(const QPoint& position) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};

@@ -1,0 +1,93 @@
+#include "uiScreenParts.h"
+
+// uqzBase.h keeps QPointers to the browser and the area: their classes come first.
+#include "uqzArea.h"
+#include "uqzOLEControl.h"
+#include "uqzBase.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+const char* const TargetProperty = "kestranoHelpTarget";
+
+struct TAllowHolder : QObject {
+    explicit TAllowHolder(QObject* parent, THelpWatch::TAllow a) : QObject(parent), allow(std::move(a)) {}
+    THelpWatch::TAllow allow;
+};
+}  // namespace
+
+TBufferPanel* ScreenPanel(QWidget* parent, TAlign align, int width, int height, TColour colour, int role)
+{
+    auto* p = new TBufferPanel(parent);
+    p->SetBorderOuter(fsNone);
+    p->resize(width, height);
+    if (role != crNone)
+        SetColourRole(p, role);
+    SetControlColour(p, colour);
+    SetAlign(p, align);
+    return p;
+}
+
+QLabel* ScreenLabel(QWidget* parent, const QString& caption, int x, int y, bool bold)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setTextFormat(Qt::PlainText);   // server texts are shown as they are, never as markup
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QPen ScreenPen(TColour colour, int width, Qt::PenStyle style)
+{
+    QPen pen(ToQColor(colour));
+    pen.setWidth(width);
+    pen.setStyle(style);
+    return pen;
+}
+
+THelpWatch::THelpWatch(QObject* parent, THelp help) : QObject(parent), help_(std::move(help)) {}
+
+void THelpWatch::Watch(QWidget* control, const QString& keyword, TAllow allow, bool parts)
+{
+    if (!keyword.isNull())
+        SetHelpKeyword(static_cast<QObject*>(control), keyword);
+    auto* holder = allow ? new TAllowHolder(control, std::move(allow)) : nullptr;
+    const auto target = QVariant::fromValue(static_cast<QObject*>(control));
+    control->setProperty(TargetProperty, target);
+    control->setContextMenuPolicy(Qt::PreventContextMenu);
+    control->installEventFilter(this);
+    control->setProperty("kestranoHelpAllow", QVariant::fromValue(static_cast<QObject*>(holder)));
+    if (!parts)
+        return;
+    for (QWidget* part : control->findChildren<QWidget*>()) {
+        if (part->property(TargetProperty).isValid())
+            continue;
+        part->setProperty(TargetProperty, target);
+        part->setContextMenuPolicy(Qt::PreventContextMenu);
+        part->installEventFilter(this);
+    }
+}
+
+bool THelpWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonRelease
+        || static_cast<QMouseEvent*>(event)->button() != Qt::RightButton)
+        return QObject::eventFilter(watched, event);
+    QObject* control = watched->property(TargetProperty).value<QObject*>();
+    if (!control)
+        return QObject::eventFilter(watched, event);
+    auto* holder = static_cast<TAllowHolder*>(control->property("kestranoHelpAllow").value<QObject*>());
+    if (!holder || holder->allow())
+        help_(control);
+    return true;   // not again for the panel underneath
+}

@@ -1,0 +1,43 @@
+#pragma once
+// What the member screens build their controls from: flat panels, labels and pens in the
+// screens' colours, and right-click help on the controls: a right mouse-up on a watched
+// control (or on any part of it, such as a spin box's edit) asks for help on that control,
+// when the screen allows it at that moment.
+
+#include "uqzPanel.h"
+
+#include <QObject>
+#include <QPen>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QWidget;
+
+// A borderless panel of Colour, aligned; Role (when given) is its colour role.
+TBufferPanel* ScreenPanel(QWidget* parent, TAlign align, int width, int height, TColour colour, int role = crNone);
+// A label at (X, Y) sized to its caption.
+QLabel* ScreenLabel(QWidget* parent, const QString& caption, int x, int y, bool bold = false);
+QPen ScreenPen(TColour colour, int width, Qt::PenStyle style = Qt::SolidLine);
+
+class THelpWatch : public QObject {
+    Q_OBJECT
+public:
+    using THelp = std::function<void(QObject* control)>;
+    using TAllow = std::function<bool()>;
+
+    THelpWatch(QObject* parent, THelp help);
+
+    // Gives Control its help keyword (unless Keyword is null) and watches it; with Parts also
+    // its inner widgets (a spin box's edit), which then ask for Control. Children that take no
+    // mouse pass the click on to their parent anyway. Allow (when set) decides at the time of
+    // the click.
+    void Watch(QWidget* control, const QString& keyword, TAllow allow = {}, bool parts = false);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    THelp help_;
+};

@@ -1,0 +1,536 @@
+// The Overview screen against the test gateway: the opening requests and what the screen
+// shows of them, a selected bet's chart, refresh, removal, the inbox, server codes and
+// replies that do not read.
+#include "member_session.h"
+#include "uiCharts.h"
+#include "uiInboxRow.h"
+#include "uiOverview.h"
+#include "uiOverviewHeader.h"
+#include "uiOverviewRow.h"
+#include "uiTeamRow.h"
+#include "uqzControl.h"
+#include "uqzStateButton.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QCheckBox>
+#include <QDateTimeAxis>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextEdit>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int OverviewScreen = 5;
+
+// A packed table for the gateway's fields directive.
+QJsonArray Rows(std::initializer_list<std::initializer_list<const char*>> rows)
+{
+    QJsonArray out;
+    for (const auto& r : rows) {
+        QJsonArray row;
+        for (const char* c : r)
+            row.append(QString::fromUtf8(c));
+        out.append(row);
+    }
+    return out;
+}
+
+class OverviewTest : public MemberScreenTest {
+protected:
+    void SetUp() override
+    {
+        MemberScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        screen = new TfmeOverview(host.get(), screenPanel, alClient, master.get(), grid, Recorder());
+        host->show();
+    }
+    void Open()
+    {
+        screen->ShowFrame();
+        ASSERT_TRUE(RunUntil([&] { return Row(0) != nullptr; }));
+        events.clear();
+        Gateway().Clear();
+    }
+    TfmeOverviewRow* Row(int index)
+    {
+        if (index >= grid->gdMain->ItemCount())
+            return nullptr;
+        return qobject_cast<TfmeOverviewRow*>(grid->gdMain->GetItem(index).Frame);
+    }
+    TfmeInboxRow* InboxRow(int index)
+    {
+        if (index >= screen->vcInbox->ItemCount())
+            return nullptr;
+        return qobject_cast<TfmeInboxRow*>(screen->vcInbox->GetItem(index).Frame);
+    }
+    // Selects a bet by a click on its row (an item index; RecordID finds a bet's).
+    void OpenBet(int index)
+    {
+        TfmeOverviewRow* row = Row(index);
+        ASSERT_NE(row, nullptr);
+        Click(row->pnlPlayed);
+        ASSERT_EQ(screen->PanelMode(), OverviewPanel::Bet);
+    }
+    QString Showing() { return Pager()->pnlShowing->Label()->text(); }
+    // The level-0 rows of the grid.
+    int BetRows()
+    {
+        int n = 0;
+        for (int i = 0; i < grid->gdMain->ItemCount(); ++i)
+            n += grid->gdMain->GetItem(i).Level == 0;
+        return n;
+    }
+
+    TfmeOverview* screen = nullptr;
+};
+
+}  // namespace
+
+TEST_F(OverviewTest, OpeningShowsTheFirstPageTheInboxAndTheFirstMessage)
+{
+    screen->ShowFrame();
+    EXPECT_EQ(CallNames(OverviewScreen), (QStringList{"Open", "GetPage"}));   // the first message came with Open
+    const auto calls = Calls(OverviewScreen);
+    EXPECT_EQ(calls[1].params.value("RecordsPerPage").toInt(), 10);
+    EXPECT_EQ(calls[1].params.value("SortIndex").toInt(), 1);
+    EXPECT_EQ(calls[1].params.value("PageAction").toInt(), 0);
+
+    EXPECT_EQ(grid->Mode, GridMode::Overview);
+    EXPECT_TRUE(HasCode(TOwnerCode::GridShown));
+    EXPECT_EQ(events.back().code, TOwnerCode::CloseHidden);
+    EXPECT_FALSE(HasCode(TOwnerCode::CloseShown));
+    EXPECT_EQ(BetRows(), 10);
+    EXPECT_EQ(grid->gdMain->ItemCount(), 25);   // every bet has home details, every second one away too
+    EXPECT_TRUE(grid->gdMain->IsContracted(0, 1));
+    EXPECT_NE(qobject_cast<TfmeOverviewHeader*>(grid->gdMain->Header()), nullptr);
+    EXPECT_EQ(Showing(), QStringLiteral("Showing 1 - 10 of 23"));
+    EXPECT_EQ(Pager()->pnlSort->Label()->text(), QStringLiteral("Played ascending"));
+    EXPECT_TRUE(static_cast<TfmeGridFooter*>(grid->gdMain->Footer())->Caption().endsWith(QStringLiteral("Overview")));
+
+    EXPECT_EQ(screen->PanelMode(), OverviewPanel::Notifications);
+    EXPECT_TRUE(screen->pnlNotifications->isVisible());
+    EXPECT_FALSE(screen->pnlOverview->isVisible());
+    EXPECT_EQ(screen->vcInbox->ItemCount(), 4);
+    EXPECT_EQ(screen->vcInbox->Selected(), 0);
+    EXPECT_EQ(screen->memMessage->toPlainText(), QStringLiteral("Welcome to Kestrano\n\nSent on 01-08-2026."));
+    ASSERT_NE(InboxRow(1), nullptr);
+    EXPECT_EQ(InboxRow(1)->lblMessageDate->text(), QStringLiteral("02-08-2026"));
+    EXPECT_EQ(InboxRow(1)->lblMessageTitle->text(), QStringLiteral("Your weekly report"));
+    EXPECT_FALSE(screen->InboxLoading);
+    EXPECT_EQ(screen->edRecords->value(), 10);
+    EXPECT_FALSE(screen->cbLogOdds->isChecked());
+
+    // Hiding sends the member's settings back.
+    Gateway().Clear();
+    screen->edRecords->setValue(15);
+    screen->HideFrame();
+    const auto closing = Calls(OverviewScreen);
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].name, QStringLiteral("Close"));
+    EXPECT_EQ(closing[0].params.value("RecordsPerPage").toInt(), 15);
+    EXPECT_EQ(closing[0].params.value("LogOdds").toInt(), 0);
+    EXPECT_EQ(grid->gdMain->ItemCount(), 0);
+    EXPECT_EQ(screen->vcInbox->ItemCount(), 0);
+}
+
+TEST_F(OverviewTest, TheRecordsFieldIsClampedWhenEnterAsksForThePage)
+{
+    Open();
+    const struct {
+        const char* typed;
+        int sent;
+        const char* shown;
+    } cases[] = {{"0", 1, "1"}, {"5000", 999, "999"}, {"5", 5, "5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Gateway().Clear();
+        QLineEdit* edit = screen->edRecords->findChild<QLineEdit*>();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        const auto calls = Calls(OverviewScreen);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].name, QStringLiteral("GetPage"));
+        EXPECT_EQ(calls[0].params.value("RecordsPerPage").toInt(), c.sent);
+        EXPECT_EQ(calls[0].params.value("PageAction").toInt(), 0);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
+    }
+    EXPECT_EQ(BetRows(), 5);
+}
+
+TEST_F(OverviewTest, SelectingABetChartsItAndTheLogOddsBoxReloadsIt)
+{
+    Open();
+    OpenBet(screen->FindRecord(5002));
+    const auto calls = Calls(OverviewScreen);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, QStringLiteral("GetBetChart"));
+    EXPECT_EQ(calls[0].params.value("ChartBetID").toInt(), 5002);
+    EXPECT_EQ(calls[0].params.value("LogOdds").toInt(), 0);
+    EXPECT_EQ(events.back().code, TOwnerCode::CloseShown);
+    EXPECT_TRUE(screen->pnlOverview->isVisible());
+    EXPECT_FALSE(screen->pnlNotifications->isVisible());
+
+    // Bet 2 of the sample: odds 2.14, highest 2.54, lowest 1.84, seven days up to 01-08-2026.
+    const TOverview& r = screen->OverviewRequest();
+    EXPECT_EQ(screen->lblOddsTaken->text(), QStringLiteral("2.14"));
+    EXPECT_EQ(screen->lblOddsLowest->text(), QStringLiteral("1.84"));
+    EXPECT_EQ(screen->lblOddsHighest->text(), QStringLiteral("2.54"));
+    EXPECT_EQ(screen->lblAverageMatchStake->text(), QStringLiteral("42.00"));
+    EXPECT_EQ(screen->lblMatchPopularity->text(), QStringLiteral("12.00%"));
+    EXPECT_EQ(screen->lblOddsPopularity->text(), QStringLiteral("7.00%"));
+    EXPECT_EQ(screen->lblEvent->text(), r.EventCaption);
+    EXPECT_TRUE(screen->lblTeams->text().contains(QStringLiteral(" v ")));
+
+    // Eight points make stairs of fifteen; the taken odds run from the first time to the last;
+    // the finalizing time stands as a vertical line of four points across the whole plot.
+    EXPECT_EQ(screen->seBest->count(), 15);
+    EXPECT_EQ(screen->seAverage->count(), 15);
+    EXPECT_EQ(screen->seStakes->upperSeries()->count(), 32);
+    const QList<QPointF> taken = screen->seOddsTaken->points();
+    ASSERT_EQ(taken.size(), 2);
+    EXPECT_DOUBLE_EQ(taken[0].x(), ChartTime(r.FirstTime));
+    EXPECT_DOUBLE_EQ(taken[1].x(), ChartTime(r.LastTime));
+    EXPECT_DOUBLE_EQ(taken[0].y(), 2.14);
+    const QList<QPointF> finalized = screen->seFinalizedAt->points();
+    ASSERT_EQ(finalized.size(), 4);
+    EXPECT_DOUBLE_EQ(finalized[0].y(), -1000);
+    EXPECT_DOUBLE_EQ(finalized[3].y(), 1000);
+    EXPECT_DOUBLE_EQ(finalized[2].x(), ChartTime(r.FinalizedAt));
+    EXPECT_DOUBLE_EQ(screen->axisLeft->min(), r.LowestOdds);
+    EXPECT_DOUBLE_EQ(screen->axisLeft->max(), r.HighestOdds);
+    EXPECT_DOUBLE_EQ(screen->axisRight->max(), r.HighestStake);
+    EXPECT_EQ(screen->axisBottom->min().toMSecsSinceEpoch(), qint64(ChartTime(r.FirstTime)));
+    // (2.54 - 1.84) / 8 = 0.0875: two decimals at most.
+    EXPECT_EQ(AxisLabels(screen->axisLeft).first(), QStringLiteral("1.84"));
+    EXPECT_EQ(AxisLabels(screen->axisLeft).at(1), QStringLiteral("1.93"));
+    EXPECT_EQ(AxisLabels(screen->axisLeft).last(), QStringLiteral("2.54"));
+
+    Gateway().Clear();
+    Click(screen->cbLogOdds);
+    const auto again = Calls(OverviewScreen);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].params.value("LogOdds").toInt(), 1);
+    EXPECT_EQ(again[0].params.value("ChartBetID").toInt(), 5002);
+    EXPECT_EQ(AxisLabels(screen->axisLeft).at(1), QStringLiteral("1.928"));
+
+    // The area's Close button closes the bet; the box then sends nothing.
+    screen->Command(TCommandCode::CloseDetail);
+    EXPECT_EQ(screen->PanelMode(), OverviewPanel::Notifications);
+    EXPECT_EQ(events.back().code, TOwnerCode::CloseHidden);
+    EXPECT_EQ(grid->gdMain->Selected(), -1);
+    EXPECT_EQ(grid->RecordID, -1);
+    EXPECT_EQ(r.ChartBetID, 0);
+    Gateway().Clear();
+    Click(screen->cbLogOdds);
+    EXPECT_TRUE(Calls(OverviewScreen).empty());
+}
+
+TEST_F(OverviewTest, RefreshReloadsTheChartThenTheSamePageAndKeepsOpenTeams)
+{
+    Open();
+    // Open the home details of the first bet: its sub-row asks for the club's logos once.
+    Click(Row(0)->imgHomeUp);
+    EXPECT_TRUE(grid->gdMain->IsExpanded(0, 1));
+    ASSERT_TRUE(RunUntil([&] { return !Calls(OverviewScreen).empty(); }));
+    EXPECT_EQ(CallNames(OverviewScreen), QStringList{"GetTeamLogos"});
+    EXPECT_EQ(Calls(OverviewScreen)[0].params.value("LogoTeamID").toInt(), 12);
+    QByteArray picture;
+    QString colour;
+    master->FindLookup("Team12", picture, colour);
+    EXPECT_TRUE(picture.startsWith("\xff\xd8"));
+    master->FindLookup("Sponsor12", picture, colour);
+    EXPECT_TRUE(picture.contains("sponsor Copperleaf Bank"));
+    OpenBet(screen->FindRecord(5004));
+    Gateway().Clear();
+
+    screen->InRefresh = true;
+    screen->Command(TCommandCode::Refresh);
+    screen->InRefresh = false;
+    const auto calls = Calls(OverviewScreen);
+    ASSERT_EQ(calls.size(), 2u);   // the chart is not loaded a second time by the reselection
+    EXPECT_EQ(calls[0].name, QStringLiteral("GetBetChart"));
+    EXPECT_EQ(calls[1].name, QStringLiteral("GetPage"));
+    EXPECT_EQ(calls[1].params.value("PageAction").toInt(), 4);
+    EXPECT_TRUE(grid->gdMain->IsExpanded(0, 1));
+    EXPECT_TRUE(grid->gdMain->IsContracted(2, 1));
+    EXPECT_EQ(grid->gdMain->Selected(), screen->FindRecord(5004));
+    EXPECT_EQ(screen->PanelMode(), OverviewPanel::Bet);
+}
+
+TEST_F(OverviewTest, ARefreshKeepsTheScrollPositionOtherPagesStartAtTheTop)
+{
+    Open();
+    screen->edRecords->setValue(20);
+    Click(screen->bnShow);
+    ASSERT_EQ(BetRows(), 20);
+    grid->gdMain->Navigate(VirtualNavigate::Down);
+    grid->gdMain->Navigate(VirtualNavigate::Down);
+    const int top = grid->gdMain->TopIndex();
+    ASSERT_GT(top, 0);
+    screen->InRefresh = true;
+    screen->Command(TCommandCode::Refresh);
+    screen->InRefresh = false;
+    EXPECT_EQ(grid->gdMain->TopIndex(), top);
+    Click(screen->bnShow);   // the first page again
+    EXPECT_EQ(grid->gdMain->TopIndex(), 0);
+}
+
+TEST_F(OverviewTest, RemovingAnotherBetKeepsTheChartRemovingAllClosesIt)
+{
+    Open();
+    OpenBet(0);   // bet 5001
+    Gateway().Clear();
+    Click(Row(screen->FindRecord(5003))->bnRemove);
+    auto calls = Calls(OverviewScreen);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].name, QStringLiteral("RemoveBet"));
+    EXPECT_EQ(calls[0].params.value("RemoveBetID").toInt(), 5003);
+    EXPECT_EQ(calls[1].name, QStringLiteral("GetPage"));
+    EXPECT_EQ(calls[1].params.value("PageAction").toInt(), 4);
+    EXPECT_EQ(calls[2].name, QStringLiteral("GetBetChart"));   // the shown bet reselected
+    EXPECT_EQ(screen->PanelMode(), OverviewPanel::Bet);
+    EXPECT_EQ(Showing(), QStringLiteral("Showing 1 - 10 of 22"));
+    EXPECT_EQ(screen->FindRecord(5003), -1);
+
+    // Removing the shown bet closes it.
+    Gateway().Clear();
+    Click(Row(0)->bnRemove);
+    EXPECT_EQ(CallNames(OverviewScreen), (QStringList{"RemoveBet", "GetPage"}));
+    EXPECT_EQ(screen->PanelMode(), OverviewPanel::Notifications);
+
+    OpenBet(0);
+    Gateway().Clear();
+    auto* header = static_cast<TfmeOverviewHeader*>(grid->gdMain->Header());
+    Click(header->bnRemoveAll);
+    calls = Calls(OverviewScreen);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].params.value("RemoveBetID").toInt(), -1);
+    EXPECT_EQ(screen->PanelMode(), OverviewPanel::Notifications);
+    EXPECT_EQ(grid->gdMain->ItemCount(), 0);
+    EXPECT_EQ(Showing(), QStringLiteral("No records"));
+}
+
+TEST_F(OverviewTest, TheInboxReadsAndDeletesMessages)
+{
+    Open();
+    ASSERT_NE(InboxRow(2), nullptr);
+    Click(InboxRow(2)->lblMessageTitle);
+    auto calls = Calls(OverviewScreen);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, QStringLiteral("GetMessage"));
+    EXPECT_EQ(calls[0].params.value("MessageID").toInt(), 303);
+    EXPECT_EQ(screen->vcInbox->Selected(), 2);
+    EXPECT_TRUE(screen->memMessage->toPlainText().startsWith(QStringLiteral("New research tools")));
+
+    // Deleting the third message: the inbox comes back and the one now in its place is read.
+    Gateway().Clear();
+    Click(InboxRow(2)->bnDelete);
+    calls = Calls(OverviewScreen);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].name, QStringLiteral("DeleteMessage"));
+    EXPECT_EQ(calls[0].params.value("DeleteMessageID").toInt(), 303);
+    EXPECT_EQ(calls.back().name, QStringLiteral("GetMessage"));
+    EXPECT_EQ(calls.back().params.value("MessageID").toInt(), 304);
+    EXPECT_EQ(screen->vcInbox->ItemCount(), 3);
+    EXPECT_EQ(screen->vcInbox->Selected(), 2);
+    EXPECT_TRUE(screen->memMessage->toPlainText().startsWith(QStringLiteral("Prize draw results")));
+
+    // Deleting the rest empties the inbox.
+    for (int left = 3; left > 0; --left) {
+        ASSERT_TRUE(RunUntil([&] { return InboxRow(0) != nullptr; }));
+        Click(InboxRow(0)->bnDelete);
+        EXPECT_EQ(screen->vcInbox->ItemCount(), left - 1);
+    }
+    EXPECT_EQ(screen->memMessage->toPlainText(), QStringLiteral("You have no messages."));
+}
+
+TEST_F(OverviewTest, ServerCodesGoToTheStatusBar)
+{
+    Open();
+    // A page that fails keeps the rows on show.
+    Gateway().Next({{"result", 42}});
+    Click(screen->bnShow);
+    const TOwnerRecord* status = Last(TOwnerCode::StatusMessage);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->sender, screen);
+    EXPECT_EQ(status->context, -1);
+    EXPECT_EQ(status->keyword, QStringLiteral("Records per page must be from 1 to 999."));
+    EXPECT_EQ(BetRows(), 10);
+
+    // A chart that fails forgets the bet and refreshes the list.
+    events.clear();
+    Gateway().Clear();
+    Gateway().Next({{"result", 43}});
+    Click(Row(screen->FindRecord(5002))->pnlPlayed);
+    ASSERT_NE(Last(TOwnerCode::StatusMessage), nullptr);
+    EXPECT_EQ(Last(TOwnerCode::StatusMessage)->keyword, QStringLiteral("That record is no longer available."));
+    EXPECT_EQ(screen->OverviewRequest().ChartBetID, 0);
+    EXPECT_EQ(screen->PanelMode(), OverviewPanel::Notifications);
+    const auto calls = Calls(OverviewScreen);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].name, QStringLiteral("GetPage"));
+    EXPECT_EQ(calls[1].params.value("PageAction").toInt(), 4);
+
+    // A message that fails leaves the memo as it was; so does a failed deletion with the inbox.
+    const QString shown = screen->memMessage->toPlainText();
+    events.clear();
+    Gateway().Next({{"result", 43}});
+    Click(InboxRow(3)->lblMessageTitle);
+    EXPECT_NE(Last(TOwnerCode::StatusMessage), nullptr);
+    EXPECT_EQ(screen->memMessage->toPlainText(), shown);
+    events.clear();
+    Gateway().Next({{"result", 43}});
+    Click(InboxRow(0)->bnDelete);
+    EXPECT_NE(Last(TOwnerCode::StatusMessage), nullptr);
+    EXPECT_EQ(screen->vcInbox->ItemCount(), 4);
+    EXPECT_EQ(MessageTextRequests(), 3);
+}
+
+TEST_F(OverviewTest, RepliesThatDoNotReadEndTheEventAndLeaveTheScreenAsItWas)
+{
+    Open();
+    OpenBet(0);
+    const QList<QPointF> before = screen->seBest->points();
+    const struct {
+        const char* name;
+        QJsonObject fields;
+    } cases[] = {
+        {"a point that is no number", {{"BestPoints", Rows({{"46230.5", "1.5"}, {"46231.5", "1,5"}})}}},
+        {"a point of one cell", {{"WorstPoints", Rows({{"46230.5"}})}}},
+        {"a stake that is empty", {{"StakePoints", Rows({{"", "3"}})}}},
+        {"a number with a thousands separator", {{"AveragePoints", Rows({{"46,230.5", "1.5"}})}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gateway().Next({{"fields", c.fields}});
+        grid->RecordID = 5001;
+        EXPECT_THROW(RunRequest([&] { screen->LoadBetChart(); }), EConvertError);
+        EXPECT_EQ(screen->seBest->points(), before);
+        EXPECT_EQ(screen->PanelMode(), OverviewPanel::Bet);
+    }
+
+    // A short statistics table leaves the figures it lacks empty; markup in a caption is text.
+    Gateway().Next({{"fields", QJsonObject{{"Statistics", Rows({{"1.91"}, {"1.70"}})},
+                                           {"EventCaption", QStringLiteral("<b>Cup</b> final")}}}});
+    RunRequest([&] { screen->LoadBetChart(); });
+    EXPECT_EQ(screen->lblOddsTaken->text(), QStringLiteral("1.91"));
+    EXPECT_EQ(screen->lblOddsLowest->text(), QStringLiteral("1.70"));
+    EXPECT_EQ(screen->lblOddsClosing->text(), QString());
+    EXPECT_EQ(screen->lblOddsPopularity->text(), QString());
+    EXPECT_EQ(screen->lblEvent->text(), QStringLiteral("<b>Cup</b> final"));
+    EXPECT_EQ(screen->lblEvent->textFormat(), Qt::PlainText);
+
+    // An inbox id that is no number fails the opening after the grid is filled.
+    screen->HideFrame();
+    Gateway().Next({{"fields", QJsonObject{{"Inbox", Rows({{"x1", "01-08-2026", "Hello"}})}}}});
+    EXPECT_THROW(screen->ShowFrame(), EConvertError);
+    EXPECT_FALSE(screen->InboxLoading);
+}
+
+TEST_F(OverviewTest, MessageScrollButtonsShowForMoreThanTenLines)
+{
+    for (int lines : {10, 11}) {
+        SCOPED_TRACE(lines);
+        QStringList text;
+        for (int i = 1; i <= lines; ++i)
+            text << QStringLiteral("Line %1").arg(i);
+        Gateway().Next({{"fields", QJsonObject{{"MessageText", text.join(QStringLiteral("\r\n"))}}}});
+        screen->ShowFrame();
+        EXPECT_EQ(screen->bnMessageNext->isVisible(), lines > 10);
+        EXPECT_EQ(screen->bnMessagePrior->isVisible(), lines > 10);
+        if (lines > 10) {
+            QScrollBar* bar = screen->memMessage->verticalScrollBar();
+            EXPECT_EQ(bar->value(), 0);
+            Click(screen->bnMessageNext);
+            EXPECT_GT(bar->value(), 0);
+            Click(screen->bnMessagePrior);
+            EXPECT_EQ(bar->value(), 0);
+        }
+        screen->HideFrame();
+    }
+}
+
+TEST_F(OverviewTest, InboxScrollButtonsShowWhenTheInboxNeedsScrolling)
+{
+    Open();
+    EXPECT_FALSE(screen->bnInboxNext->isVisible());   // four messages fit
+    screen->HideFrame();
+    QJsonArray inbox;
+    for (int i = 1; i <= 8; ++i)
+        inbox.append(QJsonArray{QString::number(300 + i), QStringLiteral("0%1-08-2026").arg(i), QStringLiteral("Note %1").arg(i)});
+    Gateway().Next({{"fields", QJsonObject{{"Inbox", inbox}, {"MessageCount", 8}}}});
+    screen->ShowFrame();
+    ASSERT_EQ(screen->vcInbox->ItemCount(), 8);
+    EXPECT_TRUE(screen->bnInboxNext->isVisible());
+    EXPECT_TRUE(screen->bnInboxPrior->isVisible());
+    Gateway().Clear();
+    // The buttons scroll the list a line; the selection and the message stay.
+    Click(screen->bnInboxNext);
+    EXPECT_EQ(screen->vcInbox->TopIndex(), 1);
+    Click(screen->bnInboxPrior);
+    EXPECT_EQ(screen->vcInbox->TopIndex(), 0);
+    EXPECT_EQ(screen->vcInbox->Selected(), 0);
+    EXPECT_TRUE(Calls(OverviewScreen).empty());
+}
+
+TEST_F(OverviewTest, RightClicksAskForHelpOnTheControlOrTheSeries)
+{
+    Open();
+    Click(screen->bnShow, Qt::RightButton);
+    ASSERT_EQ(Codes(), std::vector<int>{TOwnerCode::Help});
+    EXPECT_EQ(events[0].sender, screen->bnShow);
+    EXPECT_EQ(events[0].keyword, QStringLiteral("Show Button"));
+    events.clear();
+    Click(screen->edRecords->findChild<QLineEdit*>(), Qt::RightButton);
+    ASSERT_EQ(Codes(), std::vector<int>{TOwnerCode::Help});
+    EXPECT_EQ(events[0].sender, screen->edRecords);
+    EXPECT_EQ(events[0].keyword, QStringLiteral("Records Field"));
+    events.clear();
+    Click(InboxRow(1)->lblMessageDate, Qt::RightButton);
+    ASSERT_EQ(Codes(), std::vector<int>{TOwnerCode::Help});
+    EXPECT_EQ(events[0].sender, InboxRow(1));
+    EXPECT_EQ(events[0].keyword, QStringLiteral("Message Date"));
+
+    OpenBet(0);
+    events.clear();
+    QChart* chart = screen->chart;
+    ASSERT_TRUE(RunUntil([&] { return chart->plotArea().width() > 100; }));
+    // On the line of the taken odds (it runs across the whole plot), then on an empty corner.
+    const QPointF onLine = chart->mapToPosition(
+        QPointF((screen->seOddsTaken->at(0).x() + screen->seOddsTaken->at(1).x()) / 2, screen->seOddsTaken->at(0).y()),
+        screen->seOddsTaken);
+    const QPoint linePoint = screen->chOdds->mapFromScene(chart->mapToScene(onLine));
+    ASSERT_EQ(screen->chOdds->SeriesAt(linePoint), screen->seOddsTaken);
+    Click(screen->chOdds->viewport(), Qt::RightButton, linePoint);
+    ASSERT_EQ(Codes(), std::vector<int>{TOwnerCode::Help});
+    EXPECT_EQ(events[0].sender, screen->seOddsTaken);
+    EXPECT_EQ(events[0].keyword, QStringLiteral("Odds Taken Series"));
+    EXPECT_FALSE(screen->ChartHelpArmed);
+    events.clear();
+    const QPoint corner = screen->chOdds->mapFromScene(chart->mapToScene(chart->plotArea().topLeft() + QPointF(3, 3)));
+    ASSERT_EQ(screen->chOdds->SeriesAt(corner), nullptr);
+    Click(screen->chOdds->viewport(), Qt::RightButton, corner);
+    ASSERT_EQ(Codes(), std::vector<int>{TOwnerCode::Help});
+    EXPECT_EQ(events[0].sender, screen->chOdds);
+}
+
+TEST_F(OverviewTest, Screenshots)
+{
+    Open();
+    RunFor(std::chrono::milliseconds(100));
+    SaveScreenshot(host.get(), QStringLiteral("overview-inbox.png"));
+    Click(Row(0)->imgHomeUp);
+    OpenBet(screen->FindRecord(5003));
+    RunFor(std::chrono::milliseconds(100));
+    SaveScreenshot(host.get(), QStringLiteral("overview-bet.png"));
+}
