@@ -1,6 +1,7 @@
 #include "uiMember.h"
 
 #include "uiAnalysis.h"
+#include "uiFavourites.h"
 #include "uiGrid.h"
 #include "uiGridFooter.h"
 #include "uiGridHeader.h"
@@ -10,6 +11,7 @@
 #include "uiOverview.h"
 #include "uiPictures.h"
 #include "uiRemuneration.h"
+#include "uiSearch.h"
 #include "uqzGroupBar.h"
 #include "uqzPanel.h"
 #include "uqzSettings.h"
@@ -114,6 +116,8 @@ std::array<TfmeMember::TScreenFactory, MemberScreenCount>& TfmeMember::ScreenFac
         f[size_t(TMemberScreen::Details)] = Make<TfmeMemberDetails>();
         f[size_t(TMemberScreen::Analysis)] = Make<TfmeAnalysis>();
         f[size_t(TMemberScreen::Overview)] = Make<TfmeOverview>();
+        f[size_t(TMemberScreen::Favourites)] = Make<TfmeFavourites>();
+        f[size_t(TMemberScreen::Search)] = Make<TfmeSearch>();
         return f;
     }();
     return factories;

@@ -17,6 +17,14 @@ def _favourites(ctx):
     return st.setdefault('favourites', {i: dict(CRITERIA, Name=n) for i, n in NAMES})
 
 
+def add_favourite(ctx, name, criteria):
+    """A search saved on the Search screen joins the list under the next free id."""
+    favs = _favourites(ctx)
+    new_id = max(favs, default=400) + 1
+    favs[new_id] = dict({k: criteria[k] for k in CRITERIA}, Name=name)
+    return new_id
+
+
 def _listing(favs):
     return pack_table([[str(i), f['Name']] for i, f in sorted(favs.items())], 2)
 
@@ -49,7 +57,8 @@ def update_favourite(ctx, params):
 
 def get_page(ctx, params):
     seed = params['FavouriteID'] % 7
-    return table.page(ctx, SCREEN_ID, params, football.event_rows(35, offset=200 + seed), football.EVENT_COLUMNS)
+    return table.page(ctx, SCREEN_ID, params, football.search_rows(35, offset=200 + seed),
+                      football.SEARCH_COLUMNS)
 
 
 def open_(ctx, params):

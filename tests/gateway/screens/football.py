@@ -57,6 +57,30 @@ def event_rows(count, offset=0):
 
 
 EVENT_COLUMNS = 11
+SEARCH_COLUMNS = 28
+
+
+def club_details(c):
+    """The six "Label: value" facts of a club's details row."""
+    return ['Founded: %d' % (1870 + c[0]), 'Manager: M. %s' % c[1].split()[0], 'Stadium: %s Park' % c[1].split()[0],
+            'Capacity: %d' % (12000 + c[0] * 250), 'Sponsor: %s' % c[2], 'Kit: %s Sports' % c[2].split()[0]]
+
+
+def search_rows(count, offset=0):
+    """Rows of the Search and Favourites lists: the event, its odds and shortlist states, when it
+    closes, then the home and the away club with their details (every fifth event has no away
+    details)."""
+    rows = []
+    for n in range(1 + offset, count + 1 + offset):
+        e = event(n)
+        home, away = e['home'], e['away']
+        row = [str(e['id']), e['date'].strftime('%a %d'), e['league'], home[1], away[1]]
+        row += ['%.2f' % o for o in e['odds']] + ['0', '0', '0']
+        row += [e['date'].strftime('%d-%m-%Y') + ' 15:00', '%d days' % (n // 3 + 1), '-']
+        row += [str(home[0])] + club_details(home)
+        row += ([str(away[0])] + club_details(away)) if n % 5 else [''] * 7
+        rows.append(row)
+    return rows
 
 
 def points(seed, count=8, low=1.5, spread=1.2, start=BASE_DAY):

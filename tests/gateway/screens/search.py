@@ -1,17 +1,22 @@
 """Screen 9: Search: criteria, the selection tree, results and saving as a favourite."""
 
-from screens import football, table
+from screens import favourites, football, table
 from screens.favourites import CRITERIA, ODDS
-from screens.history import TREE
+from splice import pack_table
 from screens.overview import LOGOS, PAGE_REPLY
 
 SCREEN_ID = 9
 SETTINGS = 'Backing:b SortIndex:i RecordsPerPage:i ' + ODDS + ' StartDate:t EndDate:t'
-RESULTS = football.event_rows(64, offset=300)
+RESULTS = football.search_rows(64, offset=300)
+# Competitions by country, three levels deep.
+TREE = pack_table([['All competitions', '0', 'ALL'], ['England', '1', 'C1']] +
+                  [[name, '2', 'L%d' % k] for k, name in enumerate(football.LEAGUES, 1)] +
+                  [['Scotland', '1', 'C2'], ['Premiership', '2', 'L9'], ['Cups', '0', 'CUPS'],
+                   ['FA Cup', '1', 'K1']], 3)
 
 
 def get_page(ctx, params):
-    return table.page(ctx, SCREEN_ID, params, RESULTS, football.EVENT_COLUMNS)
+    return table.page(ctx, SCREEN_ID, params, RESULTS, football.SEARCH_COLUMNS)
 
 
 def close(ctx, params):
@@ -28,6 +33,7 @@ def save_as_favourite(ctx, params):
     if not params['FavouriteName'].strip():
         return table.RESULT_NO_SUCH_RECORD
     table.screen_state(ctx, SCREEN_ID).setdefault('favourites', []).append(params['FavouriteName'])
+    favourites.add_favourite(ctx, params['FavouriteName'], params)
     return 0
 
 
