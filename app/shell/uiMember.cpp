@@ -2,6 +2,7 @@
 
 #include "uiAnalysis.h"
 #include "uiFavourites.h"
+#include "uiFinalized.h"
 #include "uiGrid.h"
 #include "uiGridFooter.h"
 #include "uiGridHeader.h"
@@ -12,6 +13,7 @@
 #include "uiPictures.h"
 #include "uiRemuneration.h"
 #include "uiSearch.h"
+#include "uiShortlist.h"
 #include "uqzGroupBar.h"
 #include "uqzPanel.h"
 #include "uqzSettings.h"
@@ -118,6 +120,8 @@ std::array<TfmeMember::TScreenFactory, MemberScreenCount>& TfmeMember::ScreenFac
         f[size_t(TMemberScreen::Overview)] = Make<TfmeOverview>();
         f[size_t(TMemberScreen::Favourites)] = Make<TfmeFavourites>();
         f[size_t(TMemberScreen::Search)] = Make<TfmeSearch>();
+        f[size_t(TMemberScreen::Shortlist)] = Make<TfmeShortlist>();
+        f[size_t(TMemberScreen::Finalized)] = Make<TfmeFinalized>();
         return f;
     }();
     return factories;

@@ -1,0 +1,366 @@
+// The Finalized list against the test gateway: the opening and page requests, a bet's detail
+// with its chart, bookmakers and advert (HTML creative, picture or none), the advert's link
+// rules in the browser, the timed refresh and the log-odds box, and the server result codes.
+#include "bet_screens.h"
+#include "uiFinalized.h"
+#include "uiFinalizedHeader.h"
+#include "uiFinalizedRow.h"
+#include "uqzConfig.h"
+#include "uqzOLEControl.h"
+#include "uqzPanel.h"
+
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QtCharts/QLineSeries>
+
+namespace {
+
+constexpr int Screen = TFinalized::ScreenID;
+constexpr int HtmlBet = 5502;      // the gateway's bets by id mod 3: HTML, picture, none
+constexpr int PictureBet = 5503;
+constexpr int PlainBet = 5501;
+
+// The browser without a web engine: it keeps what it was asked and the clicks it was given.
+class TFakeBrowser : public TEmbeddedWB {
+public:
+    explicit TFakeBrowser(QWidget* parent) : TEmbeddedWB(parent) {}
+    void Navigate(const QUrl& Url) override { pages << Url; }
+    void ScrollBy(int) override {}
+    void QueryScroll(std::function<void(int, int)> Answer) override { Answer(height(), height()); }
+    void ActivateDocument() override {}
+
+    // The page asks to go to Url; true when the browser would go.
+    bool Follow(const QUrl& Url) { return AllowNavigation(Url); }
+
+    QList<QUrl> pages;
+    QList<QPoint> presses;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { presses << event->position().toPoint(); }
+};
+
+class FinalizedTest : public BetScreenTest {
+protected:
+    void SetUp() override
+    {
+        SetBrowserFactory([this](QWidget* parent) -> TEmbeddedWB* { return browser = new TFakeBrowser(parent); });
+        BetScreenTest::SetUp();
+        screen = new TfmeFinalized(host.get(), top, alNone, master.get(), grid, Recorder());
+        Place(screen);
+        ASSERT_NE(browser, nullptr);
+    }
+    void TearDown() override
+    {
+        BetScreenTest::TearDown();
+        SetBrowserFactory(nullptr);
+    }
+    QWidget* CellOf(TVirtualFrame* frame) override { return qobject_cast<TfmeFinalizedRow*>(frame)->lblAway; }
+
+    void Show()
+    {
+        screen->ShowFrame();
+        QCoreApplication::processEvents();
+    }
+    void ShowBet(int id)
+    {
+        ClickRow(IndexOfRecord(id));
+        ASSERT_TRUE(screen->pnlBet->isVisible()) << id;
+    }
+    // The browser has loaded what it was last asked for.
+    void Complete()
+    {
+        ASSERT_FALSE(browser->pages.isEmpty());
+        Fire(browser->OnDocumentComplete, browser->pages.last());
+        QCoreApplication::processEvents();
+    }
+
+    TfmeFinalized* screen = nullptr;
+    TFakeBrowser* browser = nullptr;
+};
+
+TEST_F(FinalizedTest, OpeningLoadsThePageWithTheSavedCriteria)
+{
+    Show();
+    EXPECT_EQ(CallNames(Screen), (std::vector<QString>{"Open", "GetPage"}));
+    const QJsonObject page = Calls(Screen, "GetPage").at(0);
+    EXPECT_EQ(Param(page, "RecordsPerPage").toInt(), 15);
+    EXPECT_EQ(Param(page, "SortIndex").toInt(), 2);
+    EXPECT_EQ(grid->Mode, GridMode::Finalized);
+    EXPECT_TRUE(Sent(TOwnerCode::GridShown));
+    EXPECT_TRUE(screen->cbLogOdds->isChecked());
+    EXPECT_EQ(RecordIDs().size(), 15u);
+    EXPECT_EQ(RecordIDs().front(), 5501);
+    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 1 - 15 of 18"));
+    EXPECT_NE(qobject_cast<TfmeFinalizedHeader*>(grid->gdMain->Header()), nullptr);
+    EXPECT_EQ(screen->lblHint->text(), TfmeFinalized::SelectHintText());
+    EXPECT_TRUE(screen->lblHint->isVisible());
+    // The advert browser starts blank.
+    EXPECT_EQ(browser->pages, QList<QUrl>{QUrl(QStringLiteral("about:blank"))});
+
+    Gateway().Clear();
+    screen->HideFrame();
+    const std::vector<QJsonObject> closes = Calls(Screen, "Close");
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(Param(closes[0], "LogOdds").toInt(), 1);
+    EXPECT_EQ(Param(closes[0], "RecordsPerPage").toInt(), 15);
+    EXPECT_EQ(Param(closes[0], "SortIndex").toInt(), 2);
+}
+
+TEST_F(FinalizedTest, ABetShowsItsChartBookmakersAndHtmlAdvert)
+{
+    Show();
+    Gateway().Clear();
+    ShowBet(HtmlBet);
+    const std::vector<QJsonObject> details = Calls(Screen, "GetBetDetail");
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(Signature(details[0]), (std::vector<std::pair<QString, QString>>{
+                                         {"UserRequest", "b"}, {"LogOdds", "b"}, {"DetailBetID", "i"}}));
+    EXPECT_EQ(Param(details[0], "UserRequest").toInt(), 1);
+    EXPECT_EQ(Param(details[0], "LogOdds").toInt(), 1);
+    EXPECT_EQ(Param(details[0], "DetailBetID").toInt(), HtmlBet);
+
+    const TFinalized& f = screen->Finalized();
+    TBetChart* ch = screen->Head->chOdds;
+    EXPECT_EQ(ch->LeftFormat(), QLatin1String("0.###"));
+    ASSERT_EQ(ch->seOddsTaken->count(), 2);
+    EXPECT_DOUBLE_EQ(ch->seOddsTaken->at(0).y(), f.OddsTaken);
+    ASSERT_EQ(ch->seMarkedAt->count(), 4);
+    EXPECT_EQ(ch->seMarkedAt->at(1).x(), qreal(DateTimeOf(f.FinalizedAt).toMSecsSinceEpoch()));
+    EXPECT_EQ(ch->seMarkedAt->at(1).y(), f.LowestOdds);
+    EXPECT_EQ(ch->seMarkedAt->at(2).y(), f.HighestOdds);
+    EXPECT_EQ(screen->Head->lblTeams->text(), f.TeamsCaption);
+    EXPECT_FALSE(screen->Head->lblBookmaker[0]->text().isEmpty());
+    EXPECT_EQ(screen->Head->pnlChart->objectName(), QLatin1String("pnlOdds"));
+
+    // The creative goes in as the browser's document, at nothing until it has loaded.
+    ASSERT_FALSE(browser->pages.isEmpty());
+    const QUrl document = browser->pages.last();
+    EXPECT_EQ(document.scheme(), QLatin1String("data"));
+    EXPECT_TRUE(QByteArray::fromBase64(document.path().section(QLatin1Char(','), 1).toLatin1())
+                    .contains(QByteArrayLiteral("<a href=")));
+    EXPECT_EQ(screen->pnlCreative->size(), QSize(0, 0));
+    EXPECT_EQ(screen->pnlAdvert->Color(), ColourFromText(f.AdvertColour));
+    EXPECT_TRUE(browser->Follow(document));
+    Complete();
+    EXPECT_EQ(screen->pnlCreative->size(), QSize(468, 90));
+    const QRect advert = screen->pnlAdvert->rect();
+    EXPECT_EQ(screen->pnlCreative->pos(), QPoint(advert.width() / 2 - 234, advert.height() / 2 - 45));
+    EXPECT_EQ(browser->size(), advert.size());
+    SaveShot(QStringLiteral("finalized-html"));
+
+    // A click beside the creative clicks it at its corner.
+    browser->presses.clear();
+    QTest::mouseClick(screen->imgAdvert, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(browser->presses, QList<QPoint>{QPoint(10, 10)});
+    EXPECT_TRUE(Calls(Screen, "ReportAdvertClick").empty());
+}
+
+TEST_F(FinalizedTest, PictureAndNoAdvert)
+{
+    Show();
+    ShowBet(PictureBet);
+    const TFinalized& f = screen->Finalized();
+    EXPECT_EQ(browser->pages.last(), QUrl(QStringLiteral("about:blank")));
+    EXPECT_FALSE(screen->imgAdvert->pixmap().isNull());
+    EXPECT_EQ(screen->imgAdvert->pixmap().size(), QSize(160, 48));
+    EXPECT_EQ(screen->pnlAdvert->Color(), ColourFromText(f.AdvertColour));
+    // The blank page behind a picture takes no room.
+    Complete();
+    EXPECT_EQ(screen->pnlCreative->size(), QSize(0, 0));
+    SaveShot(QStringLiteral("finalized-picture"));
+
+    // A click on the picture reports bookmaker line 1 and opens its site.
+    Gateway().Clear();
+    events.clear();
+    QTest::mouseClick(screen->imgAdvert, Qt::LeftButton);
+    const std::vector<QJsonObject> reports = Calls(Screen, "ReportAdvertClick");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(Param(reports[0], "AdvertID").toInt(), screen->Head->BookmakerIDs[0]);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(screen->Head->BookmakerURLs[0])});
+    EXPECT_EQ(Codes(), (std::vector<int>{TOwnerCode::MiniMode}));
+
+    // Neither: the panel's own grey and no picture.
+    ShowBet(PlainBet);
+    EXPECT_TRUE(screen->imgAdvert->pixmap().isNull());
+    EXPECT_EQ(screen->pnlAdvert->Color(), TfmeFinalized::NoAdvertColour);
+}
+
+TEST_F(FinalizedTest, AdvertLinksLeavingTheAdvertServersOpenOutside)
+{
+    Show();
+    ShowBet(HtmlBet);
+    Complete();
+    const QString server1 = QString::fromUtf8(Config::AdvertServer1());
+    const QString server2 = QString::fromUtf8(Config::AdvertServer2());
+    ASSERT_FALSE(server1.isEmpty());
+    ASSERT_FALSE(server2.isEmpty());
+    const struct {
+        QString url;
+        bool stays;
+        bool opens;
+    } cases[] = {
+        {QStringLiteral("about:blank"), true, false},
+        {QStringLiteral("http://") + server1 + QStringLiteral("/click?id=4"), true, false},
+        {QStringLiteral("https://") + server2 + QStringLiteral(".aspx?b=1"), true, false},
+        // The second pattern holds its path: the host alone is not enough.
+        {QStringLiteral("https://") + server2.section(QLatin1Char('/'), 0, 0) + QStringLiteral("/other"), false, true},
+        // Patterns are case-sensitive.
+        {QStringLiteral("http://example.com/") + server1.toUpper(), false, true},
+        {QStringLiteral("http://betharbour.example/"), false, true},
+        {QStringLiteral("https://oddsfoundry.example/join"), false, true},
+        // Cancelled like any outside link, but nothing but the web is opened.
+        {QStringLiteral("file:///etc/passwd"), false, false},
+        {QStringLiteral("javascript:alert(1)"), false, false},
+        {QStringLiteral("mailto:someone@example.com"), false, false},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        events.clear();
+        const QUrl url(c.url);
+        EXPECT_EQ(screen->IsOutsideLink(url), !c.stays) << c.url.toStdString();
+        EXPECT_EQ(browser->Follow(url), c.stays) << c.url.toStdString();
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.url.toStdString();
+        EXPECT_EQ(Sent(TOwnerCode::MiniMode), c.opens) << c.url.toStdString();
+        if (c.opens && !opened.isEmpty()) {
+            EXPECT_EQ(opened[0], url);
+        }
+    }
+}
+
+TEST_F(FinalizedTest, BrowserErrorsAndRightClicks)
+{
+    Show();
+    ShowBet(HtmlBet);
+    Complete();
+    browser->pages.clear();
+    Fire(browser->OnNavigateError, QUrl(QStringLiteral("http://ads.example/broken")));
+    EXPECT_EQ(screen->pnlAdvert->Color(), TColour(0xFFFFFF));
+    EXPECT_EQ(browser->pages, QList<QUrl>{QUrl(QStringLiteral("about:blank"))});
+
+    // The browser's own menu never shows: its right click is help on the advert.
+    events.clear();
+    Fire(browser->OnContextMenu);
+    QTest::mouseClick(screen->imgAdvert, Qt::RightButton);
+    ClickButton(screen->bnShow, Qt::RightButton);
+    ASSERT_EQ(Codes(), std::vector<int>(3, TOwnerCode::Help));
+    EXPECT_EQ(events[0].sender, browser);
+    EXPECT_EQ(events[0].keyword, QLatin1String("Bookmaker Logo"));
+    EXPECT_EQ(events[1].keyword, QLatin1String("Bookmaker Logo"));
+    EXPECT_EQ(events[2].keyword, QLatin1String("Show Button"));
+}
+
+TEST_F(FinalizedTest, RefreshAndLogOddsReloadTheBetAsNotTheMembersChoice)
+{
+    Show();
+    ShowBet(HtmlBet);
+    Complete();
+    const QList<QUrl> pagesBefore = browser->pages;
+    Gateway().Clear();
+
+    // The log-odds box: one detail request, UserRequest 0, the advert untouched.
+    QTest::mouseClick(screen->cbLogOdds, Qt::LeftButton);
+    EXPECT_EQ(CallNames(Screen), (std::vector<QString>{"GetBetDetail"}));
+    const QJsonObject detail = Calls(Screen, "GetBetDetail").at(0);
+    EXPECT_EQ(Param(detail, "UserRequest").toInt(), 0);
+    EXPECT_EQ(Param(detail, "LogOdds").toInt(), 0);
+    EXPECT_EQ(screen->Head->chOdds->LeftFormat(), QLatin1String("0.##"));
+    EXPECT_EQ(browser->pages, pagesBefore);
+    EXPECT_FALSE(screen->InRefresh);
+
+    // The timed refresh: the detail again, then the page in place; the row selected again
+    // without a second detail.
+    Gateway().Clear();
+    screen->InRefresh = true;
+    screen->Command(TCommandCode::Refresh);
+    screen->InRefresh = false;
+    EXPECT_EQ(CallNames(Screen), (std::vector<QString>{"GetBetDetail", "GetPage"}));
+    EXPECT_EQ(Param(Calls(Screen, "GetBetDetail").at(0), "UserRequest").toInt(), 0);
+    EXPECT_EQ(Param(Calls(Screen, "GetPage").at(0), "PageAction").toInt(), 4);
+    EXPECT_EQ(grid->gdMain->Selected(), IndexOfRecord(HtmlBet));
+    EXPECT_EQ(browser->pages, pagesBefore);
+    EXPECT_EQ(screen->pnlCreative->size(), QSize(468, 90));
+}
+
+TEST_F(FinalizedTest, RefusedDetailsByCode)
+{
+    Show();
+    const struct {
+        int code;
+        bool funds;
+        bool message;
+    } cases[] = {{43, false, true}, {117, false, false}, {120, true, true}};
+    for (const auto& c : cases) {
+        ShowBet(HtmlBet);
+        Gateway().Clear();
+        events.clear();
+        Gateway().Next({{"result", c.code}});
+        QTest::mouseClick(screen->cbLogOdds, Qt::LeftButton);
+        EXPECT_EQ(CallNames(Screen), (std::vector<QString>{"GetBetDetail", "GetPage"})) << c.code;
+        EXPECT_EQ(Param(Calls(Screen, "GetPage").at(0), "PageAction").toInt(), 4) << c.code;
+        EXPECT_FALSE(screen->pnlBet->isVisible()) << c.code;
+        EXPECT_EQ(screen->Finalized().DetailBetID, 0) << c.code;
+        EXPECT_EQ(Sent(TOwnerCode::RefreshFunds), c.funds) << c.code;
+        EXPECT_EQ(Sent(TOwnerCode::StatusMessage), c.message) << c.code;
+        if (c.funds) {
+            EXPECT_EQ(events.front().code, TOwnerCode::RefreshFunds);
+        }
+    }
+}
+
+TEST_F(FinalizedTest, BookmakerLinksAndAnEmptyList)
+{
+    Show();
+    ShowBet(PictureBet);
+    Gateway().Clear();
+    events.clear();
+    QTest::mouseClick(screen->Head->lblBookmaker[2], Qt::LeftButton);
+    EXPECT_EQ(Param(Calls(Screen, "ReportAdvertClick").at(0), "AdvertID").toInt(), screen->Head->BookmakerIDs[2]);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(screen->Head->BookmakerURLs[2])});
+    EXPECT_TRUE(Sent(TOwnerCode::MiniMode));
+
+    // A page refused keeps its rows.
+    Gateway().Next({{"result", 43}});
+    ClickButton(screen->bnShow);
+    EXPECT_EQ(LastMessage(), QLatin1String("That record is no longer available."));
+    EXPECT_EQ(RecordIDs().size(), 15u);
+}
+
+}   // namespace
+
+namespace {
+
+// The advert in the real web engine: the creative loads as the browser's own document, takes
+// its size, and its link, clicked through the panel beside it, opens outside.
+class FinalizedBrowserTest : public BetScreenTest {
+protected:
+    void SetUp() override
+    {
+        SetBrowserFactory({});
+        BetScreenTest::SetUp();
+        screen = new TfmeFinalized(host.get(), top, alNone, master.get(), grid, Recorder());
+        Place(screen);
+    }
+    QWidget* CellOf(TVirtualFrame* frame) override { return qobject_cast<TfmeFinalizedRow*>(frame)->lblAway; }
+
+    TfmeFinalized* screen = nullptr;
+};
+
+TEST_F(FinalizedBrowserTest, TheCreativeLoadsAndItsLinkOpensOutside)
+{
+    screen->ShowFrame();
+    ClickRow(IndexOfRecord(HtmlBet));
+    ASSERT_TRUE(screen->pnlBet->isVisible());
+    ASSERT_TRUE(RunUntil([&] { return screen->pnlCreative->width() == 468; }, std::chrono::seconds(20)));
+    EXPECT_EQ(screen->pnlCreative->height(), 90);
+    RunFor(std::chrono::milliseconds(300));
+    SaveShot(QStringLiteral("finalized"));
+
+    events.clear();
+    QTest::mouseClick(screen->imgAdvert, Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(RunUntil([&] { return !opened.isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("http://pitchprice.example/")));   // the bet's advertiser
+    EXPECT_TRUE(Sent(TOwnerCode::MiniMode));
+}
+
+}   // namespace
