@@ -21,6 +21,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopeGuard>
 
 #include <cmath>
@@ -172,7 +173,16 @@ void TfmeMember::BuildControls()
     pnlRight = Panel(pnlMember, alRight, 120, 361, 0xC1A283, crPrimary);
     pnlIcon = Panel(pnlRight, alTop, 120, 119, 0xFFFFFF, crWindow);
     imgZVK = new TImage(pnlIcon);
-    imgZVK->SetPicture(ProductLogo(QSize(119, 119), ProductName));
+    // The logo is drawn wide; it is shrunk to the column and centred in the square.
+    const QPixmap wide = ProductLogo(QSize(334, 136), ProductName)
+                             .scaled(QSize(115, 115), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap logo(119, 119);
+    logo.fill(Qt::white);
+    {
+        QPainter p(&logo);
+        p.drawPixmap((119 - wide.width()) / 2, (119 - wide.height()) / 2, wide);
+    }
+    imgZVK->SetPicture(logo);
     imgZVK->resize(119, 119);
     WatchHelp(imgZVK);
     pnlIcon->installEventFilter(this);

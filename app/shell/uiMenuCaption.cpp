@@ -10,6 +10,7 @@ TMenuCaption::TMenuCaption(QWidget* parent) : TGroupBarFrame(parent)
 {
     resize(width(), RowHeight);
     pnlCaption = new TBufferPanel(this);
+    pnlCaption->setBackgroundRole(QPalette::Window);   // its own colour, not the list's
     pnlCaption->SetBorderOuter(fsNone);
     pnlCaption->SetColor(0xC1A283);
     SetColourRole(pnlCaption, crPrimary);

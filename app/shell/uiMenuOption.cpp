@@ -7,6 +7,8 @@ TMenuOption::TMenuOption(QWidget* parent) : TGroupBarFrame(parent)
 {
     resize(width(), RowHeight);
     bnOption = new TStateButton(this);
+    // Row frames paint with the list's base colour; the button keeps its own looks.
+    bnOption->setBackgroundRole(QPalette::Window);
     bnOption->resize(width(), RowHeight);
     SetAlign(bnOption, alClient);
     bnOption->DisplayDefault().SetColor(0xD3D3D0);

@@ -738,12 +738,17 @@ TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
     EXPECT_TRUE(member->lblProfit->text().startsWith(QStringLiteral("Profit: ")));
     EXPECT_EQ(SessionMember(), QStringLiteral("demo"));
 
-    // A picture of the window after the login.
-    Click(dynamic_cast<TMenuOption*>(member->menuScreens->GetItem(member->MenuIndex(TMenuEntry::Details)).Frame)->bnOption);
-    QApplication::processEvents();
+    // Pictures of the window after the login, on the first screen and on Details.
     const QString folder = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
+    QApplication::processEvents();
     EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/main-member.png")));
+    auto* details = dynamic_cast<TMenuOption*>(member->menuScreens->GetItem(member->MenuIndex(TMenuEntry::Details)).Frame);
+    ASSERT_NE(details, nullptr);
+    Click(details->bnOption);
+    EXPECT_EQ(member->CurrentScreen(), member->Screen(TMemberScreen::Details));
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/main-member-details.png")));
 
     // Log out from the window's button.
     Click(form->bnLogout);
