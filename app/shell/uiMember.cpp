@@ -621,26 +621,25 @@ void TfmeMember::MenuRightClick(int ItemIndex)
     Help(menuScreens);
 }
 
+namespace {
+// Where the server keeps each group's folded state.
+const std::pair<TMenuEntry, quint8 TMember::*> MenuGroupStates[] = {
+    {TMenuEntry::Profile, &TMember::ProfileContracted},
+    {TMenuEntry::Trade, &TMember::TradeContracted},
+    {TMenuEntry::Performance, &TMember::PerformanceContracted},
+};
+}  // namespace
+
 void TfmeMember::SaveMenuState()
 {
-    const std::pair<TMenuEntry, quint8 TMember::*> groups[] = {
-        {TMenuEntry::Profile, &TMember::ProfileContracted},
-        {TMenuEntry::Trade, &TMember::TradeContracted},
-        {TMenuEntry::Performance, &TMember::PerformanceContracted},
-    };
-    for (const auto& g : groups)
+    for (const auto& g : MenuGroupStates)
         if (const int index = MenuIndex(g.first); index >= 0)
             MemberRequest().*g.second = menuScreens->IsContracted(index, 0) ? 1 : 0;
 }
 
 void TfmeMember::RestoreMenuState()
 {
-    const std::pair<TMenuEntry, quint8 TMember::*> groups[] = {
-        {TMenuEntry::Profile, &TMember::ProfileContracted},
-        {TMenuEntry::Trade, &TMember::TradeContracted},
-        {TMenuEntry::Performance, &TMember::PerformanceContracted},
-    };
-    for (const auto& g : groups)
+    for (const auto& g : MenuGroupStates)
         if (const int index = MenuIndex(g.first); index >= 0 && MemberRequest().*g.second != 0)
             menuScreens->Contract(index, 0, false);
 }

@@ -102,17 +102,6 @@ QStringList MenuTexts(TfmeMember* area)
     return texts;
 }
 
-QList<QByteArray> Calls(const QJsonArray& requests)
-{
-    QList<QByteArray> calls;
-    for (const QJsonValue& r : requests) {
-        const QJsonObject o = r.toObject();
-        if (o.value("type").toString() == QLatin1String("request"))
-            calls << QByteArray::number(o.value("screen").toInt()) + "." + QByteArray::number(o.value("method").toInt());
-    }
-    return calls;
-}
-
 class ShellTest : public AppSessionTest {
 protected:
     void SetUp() override
