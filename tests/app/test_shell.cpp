@@ -749,3 +749,15 @@ TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
     // Closing the window closes nothing more than the entry area's screen.
     form->close();
 }
+
+TEST_F(MainFormTest, AFailedConnectionLeavesAFormWithoutAClientFrame)
+{
+    // The program entry frees such a form instead of running the loop.
+    Gateway().Next({{"status", 11}});
+    form = std::make_unique<TfrmMain>();
+    EXPECT_EQ(form->ClientFrame, nullptr);
+    EXPECT_EQ(presenter.quits, Terminating.load() ? 1 : 0);
+    // Its own buttons do nothing without a client frame.
+    Click(form->bnHelp);
+    Click(form->bnLogout);
+}
