@@ -424,6 +424,22 @@ TEST_F(SearchTest, TeamLogosAreFetchedOncePerClub)
     QCoreApplication::processEvents();
     EXPECT_EQ(Calls(Screen, "GetTeamLogos").size(), 1u);
     Screenshot(host.get(), "search_team");
+
+    // A refused fetch leaves the club uncached, to be asked for again.
+    Click(row->imgHomeDown);
+    master->RemoveLookup("Team" + QByteArray::number(club));
+    events.clear();
+    Gateway().Clear();
+    Gateway().Next({{"result", 43}});
+    Click(row->imgHomeUp);
+    QCoreApplication::processEvents();
+    // (Each binding of the sub-row asks while the club is uncached.)
+    ASSERT_FALSE(Calls(Screen, "GetTeamLogos").empty());
+    EXPECT_EQ(Param(Calls(Screen, "GetTeamLogos")[0], "LogoTeamID").toInt(), club);
+    bool told = false;
+    for (const TScreenEvent& e : events)
+        told |= e.code == TOwnerCode::StatusMessage && e.keyword == "That record is no longer available.";
+    EXPECT_TRUE(told);
 }
 
 TEST_F(SearchTest, SavingASearchSendsItsCriteriaAndName)
@@ -486,6 +502,7 @@ TEST_F(SearchTest, ExamineOpensCascadingDialogsAndADoubleClickRepointsTheLast)
     EXPECT_EQ(d1->DiscoveryScreen->RecordKind, DiscoveryRecordKind::Search);
     EXPECT_FALSE(Calls(TDiscovery::ScreenID).empty());
     EXPECT_TRUE(d1->isVisible());
+    Screenshot(d1, "search_discovery_dialog");
 
     Click(second->bnExamine);
     QPointer<TODDialog> d2 = screen->Dialog.data();
