@@ -81,10 +81,15 @@ bool HasGroup(TVirtualGrid* g, int index, quint16 group)
 
 }   // namespace
 
-void StyleButton(TStateButton* Button)
+TStateButton* NewBetButton(QWidget* Parent, const QString& Name, const QString& Caption, const QString& Help)
 {
-    Button->DisplayDefault().SetColor(0xE8DCD0);
-    Button->DisplayDefault().SetBorderStyle(fsFlat);
+    auto* b = new TStateButton(Parent);
+    b->setObjectName(Name);
+    b->SetCaption(Caption);
+    b->DisplayDefault().SetColor(0xE8DCD0);
+    b->DisplayDefault().SetBorderStyle(fsFlat);
+    SetHelpKeyword(AsObject(b), Help);
+    return b;
 }
 
 std::vector<TChartPoint> ReadBetPoints(const QByteArray& packed)
@@ -157,7 +162,7 @@ void TBetChart::ClearSeries()
         s->clear();
 }
 
-void TBetChart::Fill(const TBetDetailReply& Reply, bool LogOdds)
+void TBetChart::Fill(const TBetDetailFields& Reply, const TBetMark& Mark, bool LogOdds)
 {
     // Every list is read before the chart changes.
     const std::vector<TChartPoint> average = ReadBetPoints(Reply.AveragePoints);
@@ -178,8 +183,8 @@ void TBetChart::Fill(const TBetDetailReply& Reply, bool LogOdds)
     seAverage->replace(StairsPoints(average));
     seWorst->replace(StairsPoints(worst));
     seBest->replace(StairsPoints(best));
-    seOddsTaken->replace({{MSecs(Reply.FirstTime), Reply.MarkedOdds}, {MSecs(Reply.LastTime), Reply.MarkedOdds}});
-    const qreal at = MSecs(Reply.MarkedAt);
+    seOddsTaken->replace({{MSecs(Reply.FirstTime), Mark.Odds}, {MSecs(Reply.LastTime), Mark.Odds}});
+    const qreal at = MSecs(Mark.At);
     seMarkedAt->replace({{at, -TimeLineReach}, {at, Reply.LowestOdds}, {at, Reply.HighestOdds}, {at, TimeLineReach}});
 }
 
@@ -362,9 +367,9 @@ void TBetDetailHead::ShowBookmakers(const QByteArray& Packed)
     PlaceLines();
 }
 
-void TBetDetailHead::Show(const TBetDetailReply& Reply, bool LogOdds)
+void TBetDetailHead::Show(const TBetDetailFields& Reply, const TBetMark& Mark, bool LogOdds)
 {
-    chOdds->Fill(Reply, LogOdds);
+    chOdds->Fill(Reply, Mark, LogOdds);
     ShowBookmakers(Reply.Bookmakers);
     lblEvent->setText(Reply.EventCaption);
     lblTeams->setText(Reply.TeamsCaption);
@@ -431,11 +436,7 @@ void TfmeBetScreen::BuildShared(const QString& ChartHelp, const QString& MarkTit
     SetColourRole(edRecords, crField);
     SetHelpKeyword(AsObject(edRecords), QStringLiteral("Records Field"));
     edRecords->installEventFilter(this);
-    bnShow = new TStateButton(pnlControl);
-    bnShow->setObjectName(QStringLiteral("bnShow"));
-    bnShow->SetCaption(QStringLiteral("Show"));
-    StyleButton(bnShow);
-    SetHelpKeyword(AsObject(bnShow), QStringLiteral("Show Button"));
+    bnShow = NewBetButton(pnlControl, QStringLiteral("bnShow"), QStringLiteral("Show"), QStringLiteral("Show Button"));
     bnShow->OnMouseUp = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
         if (button == Qt::LeftButton)
             Guard([&] {
@@ -700,10 +701,8 @@ void TfmeBetScreen::LoadBetDetail()
         BetDetailFailed(ListRequest().Result);
         return;
     }
-    TBetDetailReply reply;
-    ReadReply(reply);
     try {
-        ShowBetDetail(reply);
+        ShowBetDetail();
     } catch (...) {
         // A reply that does not read shows no bet, and none stays marked as shown.
         ResetDetail();
@@ -730,9 +729,9 @@ void TfmeBetScreen::BetDetailFailed(int Code)
     RefreshList();
 }
 
-void TfmeBetScreen::ShowBetDetail(const TBetDetailReply& Reply)
+void TfmeBetScreen::ShowBetDetail()
 {
-    Head->Show(Reply, cbLogOdds->isChecked());
+    Head->Show(DetailFields(), MarkOf(), cbLogOdds->isChecked());
 }
 
 void TfmeBetScreen::OpenOutside(const QString& Url)

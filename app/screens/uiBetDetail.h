@@ -36,26 +36,15 @@ class TVirtualFrame;
 class TfmeDiscovery;
 class TfmeTeamRow;
 
-// The head every bet-detail reply starts with: the time and odds of the marker lines (when
-// the bet was shortlisted or finalized), the chart's bounds and captions, three point lists
-// and the bookmaker table.
-struct TBetDetailReply {
-    TDateTime MarkedAt = 0;
-    double MarkedOdds = 0;
-    TDateTime LastTime = 0;
-    TDateTime FirstTime = 0;
-    double HighestOdds = 0;
-    double LowestOdds = 0;
-    QString EventCaption;
-    QString TeamsCaption;
-    QByteArray BestPoints;
-    QByteArray WorstPoints;
-    QByteArray AveragePoints;
-    QByteArray Bookmakers;
+// Where the chart's two marker lines go: the time the bet was shortlisted or finalized, and
+// its odds then.
+struct TBetMark {
+    TDateTime At = 0;
+    double Odds = 0;
 };
 
-// The look of the screens' own buttons.
-void StyleButton(TStateButton* Button);
+// A button of the screens' own look.
+TStateButton* NewBetButton(QWidget* Parent, const QString& Name, const QString& Caption, const QString& Help);
 
 // The points of a packed [date-time, odds] list; a cell that is not a decimal number raises
 // EConvertError.
@@ -77,7 +66,7 @@ public:
     QValueAxis* axisLeft;
 
     // Raises EConvertError on a point list that does not read, before anything changes.
-    void Fill(const TBetDetailReply& Reply, bool LogOdds);
+    void Fill(const TBetDetailFields& Reply, const TBetMark& Mark, bool LogOdds);
     void ClearSeries();
     QString LeftFormat() const { return leftFormat_; }
     double LeftIncrement() const { return leftIncrement_; }
@@ -127,7 +116,7 @@ public:
     std::array<QString, Lines> BookmakerURLs;
 
     // Fills the chart (which may raise EConvertError) and then the lines and the captions.
-    void Show(const TBetDetailReply& Reply, bool LogOdds);
+    void Show(const TBetDetailFields& Reply, const TBetMark& Mark, bool LogOdds);
     void ShowBookmakers(const QByteArray& Packed);
     QString TeamsWithoutMarker() const;
     void PlaceLines();
@@ -204,7 +193,7 @@ protected:
     virtual void GetPage() = 0;
     virtual void GetBetDetail() = 0;
     virtual void GetTeamLogos() = 0;
-    virtual void ReadReply(TBetDetailReply& Reply) const = 0;
+    virtual TBetMark MarkOf() const = 0;
     virtual int GridModeOf() const = 0;
     virtual int RowTypeOf() const = 0;
     virtual qint32 DiscoveryKind() const = 0;
@@ -216,7 +205,7 @@ protected:
     // The detail came back with a non-zero result.
     virtual void BetDetailFailed(int Code);
     // The detail came back whole: fill what the screen adds to the head.
-    virtual void ShowBetDetail(const TBetDetailReply& Reply);
+    virtual void ShowBetDetail();
     virtual void BeforeDetail() {}
     // Whether a reload for the log-odds box counts as a timed refresh (what is shown stays).
     virtual bool LogOddsReloadIsRefresh() const { return false; }

@@ -110,11 +110,9 @@ void TfmeFinalized::ShowFrame()
     BlankAdvert();
 }
 
-void TfmeFinalized::ReadReply(TBetDetailReply& Reply) const
+TBetMark TfmeFinalized::MarkOf() const
 {
-    const TFinalized& f = *finalized_;
-    Reply = {f.FinalizedAt,  f.OddsTaken,    f.LastTime,   f.FirstTime,   f.HighestOdds,   f.LowestOdds,
-             f.EventCaption, f.TeamsCaption, f.BestPoints, f.WorstPoints, f.AveragePoints, f.Bookmakers};
+    return {finalized_->FinalizedAt, finalized_->OddsTaken};
 }
 
 void TfmeFinalized::BeforeDetail()
@@ -132,9 +130,9 @@ void TfmeFinalized::BetDetailFailed(int Code)
     RefreshList();
 }
 
-void TfmeFinalized::ShowBetDetail(const TBetDetailReply& Reply)
+void TfmeFinalized::ShowBetDetail()
 {
-    TfmeBetScreen::ShowBetDetail(Reply);
+    TfmeBetScreen::ShowBetDetail();
     if (!InRefresh)
         ShowAdvert();
     pnlBet->show();

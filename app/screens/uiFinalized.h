@@ -56,7 +56,7 @@ protected:
     void GetPage() override { finalized_->GetPage(); }
     void GetBetDetail() override { finalized_->GetBetDetail(); }
     void GetTeamLogos() override { finalized_->GetTeamLogos(); }
-    void ReadReply(TBetDetailReply& Reply) const override;
+    TBetMark MarkOf() const override;
     int GridModeOf() const override;
     int RowTypeOf() const override;
     qint32 DiscoveryKind() const override;
@@ -68,7 +68,7 @@ protected:
     void BeforeDetail() override;
     bool LogOddsReloadIsRefresh() const override { return true; }
     void BetDetailFailed(int Code) override;
-    void ShowBetDetail(const TBetDetailReply& Reply) override;
+    void ShowBetDetail() override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -67,11 +67,8 @@ TfmeShortlist::TfmeShortlist(QObject* AOwner, QWidget* Parent, TAlign Align, TZV
     }
     SetHelpKeyword(AsObject(edFairOdds), QStringLiteral("Fair Odds Field"));
     SetHelpKeyword(AsObject(edStake), QStringLiteral("Stake Field"));
-    bnFinalize = new TStateButton(pnlFinalize);
-    bnFinalize->setObjectName(QStringLiteral("bnFinalize"));
-    bnFinalize->SetCaption(QStringLiteral("Finalize"));
-    StyleButton(bnFinalize);
-    SetHelpKeyword(AsObject(bnFinalize), QStringLiteral("Finalize Button"));
+    bnFinalize = NewBetButton(pnlFinalize, QStringLiteral("bnFinalize"), QStringLiteral("Finalize"),
+                              QStringLiteral("Finalize Button"));
     bnFinalize->OnMouseUp = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
         if (button == Qt::LeftButton)
             Guard([&] { FinalizeBet(); });
@@ -127,21 +124,19 @@ TVirtualFrame* TfmeShortlist::NewHeader()
     return new TfmeShortlistHeader;
 }
 
-void TfmeShortlist::ReadReply(TBetDetailReply& Reply) const
+TBetMark TfmeShortlist::MarkOf() const
 {
-    const TShortlist& s = *shortlist_;
-    Reply = {s.ShortlistedAt, s.OddsShortlisted, s.LastTime,      s.FirstTime,   s.HighestOdds,   s.LowestOdds,
-             s.EventCaption,  s.TeamsCaption,    s.BestPoints,    s.WorstPoints, s.AveragePoints, s.Bookmakers};
+    return {shortlist_->ShortlistedAt, shortlist_->OddsShortlisted};
 }
 
-void TfmeShortlist::ShowBetDetail(const TBetDetailReply& Reply)
+void TfmeShortlist::ShowBetDetail()
 {
     // A timed refresh keeps what the member typed.
     if (!InRefresh) {
         edFairOdds->setValue(0);
         edStake->setValue(0);
     }
-    TfmeBetScreen::ShowBetDetail(Reply);
+    TfmeBetScreen::ShowBetDetail();
     pnlBet->show();
     lblHint->hide();
 }

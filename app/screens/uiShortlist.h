@@ -40,7 +40,7 @@ protected:
     void GetPage() override { shortlist_->GetPage(); }
     void GetBetDetail() override { shortlist_->GetBetDetail(); }
     void GetTeamLogos() override { shortlist_->GetTeamLogos(); }
-    void ReadReply(TBetDetailReply& Reply) const override;
+    TBetMark MarkOf() const override;
     int GridModeOf() const override;
     int RowTypeOf() const override;
     qint32 DiscoveryKind() const override;
@@ -49,7 +49,7 @@ protected:
     QString HintText() const override { return SelectHintText(); }
     bool IsOwnHeader(TVirtualFrame* Header) const override;
     TVirtualFrame* NewHeader() override;
-    void ShowBetDetail(const TBetDetailReply& Reply) override;
+    void ShowBetDetail() override;
     bool ScreenGridEvent(QObject* Sender, int Code) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
