@@ -739,6 +739,13 @@ TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
     QApplication::processEvents();
     EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/main-member-details.png")));
 
+    // A status message once it has faded in.
+    QObject status;
+    SetHelpKeyword(&status, QStringLiteral("Your details were updated successfully."));
+    form->MainFormEvent(&status, TOwnerCode::StatusMessage);
+    ASSERT_TRUE(RunUntil([&] { return form->timerClear->Enabled(); }));
+    EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/main-status.png")));
+
     // Log out from the window's button.
     Click(form->bnLogout);
     EXPECT_EQ(client->GetCurrentArea(), client->EntryArea);
