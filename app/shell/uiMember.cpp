@@ -6,6 +6,7 @@
 #include "uiGrid.h"
 #include "uiGridFooter.h"
 #include "uiGridHeader.h"
+#include "uiHistory.h"
 #include "uiMemberDetails.h"
 #include "uiMenuCaption.h"
 #include "uiMenuOption.h"
@@ -123,6 +124,7 @@ std::array<TfmeMember::TScreenFactory, MemberScreenCount>& TfmeMember::ScreenFac
         f[size_t(TMemberScreen::Search)] = Make<TfmeSearch>();
         f[size_t(TMemberScreen::Shortlist)] = Make<TfmeShortlist>();
         f[size_t(TMemberScreen::Finalized)] = Make<TfmeFinalized>();
+        f[size_t(TMemberScreen::History)] = Make<TfmeHistory>();
         return f;
     }();
     return factories;

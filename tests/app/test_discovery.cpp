@@ -159,21 +159,9 @@ protected:
     // The table-driven calls of screen 14 since the last clear, and their parameters by name.
     std::vector<QJsonObject> Calls(const QString& name = QString())
     {
-        std::vector<QJsonObject> out;
-        for (const QJsonValue& v : Gateway().Control("GET", "calls").toObject().value("calls").toArray()) {
-            const QJsonObject o = v.toObject();
-            if (o.value("screen").toInt() == TDiscovery::ScreenID && (name.isEmpty() || o.value("name").toString() == name))
-                out.push_back(o);
-        }
-        return out;
+        return Gateway().Calls(TDiscovery::ScreenID, name);
     }
-    static QJsonValue Param(const QJsonObject& call, const QString& name)
-    {
-        for (const QJsonValue& p : call.value("params").toArray())
-            if (p.toArray().at(0).toString() == name)
-                return p.toArray().at(2);
-        return QJsonValue();
-    }
+    static QJsonValue Param(const QJsonObject& call, const QString& name) { return TestGateway::CallParam(call, name); }
     QString LastMessage() const
     {
         for (auto it = events.rbegin(); it != events.rend(); ++it)

@@ -227,3 +227,22 @@ TestGateway& GatewayTest::Gateway()
 {
     return *suiteGateway;
 }
+
+std::vector<QJsonObject> TestGateway::Calls(int Screen, const QString& Name)
+{
+    std::vector<QJsonObject> out;
+    for (const QJsonValue& v : Records("calls")) {
+        const QJsonObject o = v.toObject();
+        if (o.value("screen").toInt() == Screen && (Name.isEmpty() || o.value("name").toString() == Name))
+            out.push_back(o);
+    }
+    return out;
+}
+
+QJsonValue TestGateway::CallParam(const QJsonObject& Call, const QString& Name)
+{
+    for (const QJsonValue& p : Call.value("params").toArray())
+        if (p.toArray().at(0).toString() == Name)
+            return p.toArray().at(2);
+    return QJsonValue();
+}

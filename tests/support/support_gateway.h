@@ -23,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 class TestGateway {
 public:
@@ -65,6 +66,10 @@ public:
     void SetOutside(const QJsonObject& pages) { Control("POST", "outside", pages); }
     QJsonObject SetUpdate(const QJsonObject& update) { return Control("POST", "update", update).toObject(); }
     QJsonArray Requests() { return Records("requests"); }
+    // The table-driven calls of one screen since the last clear, only those of method Name
+    // when it is given; and one parameter of a call by its name (null when it has none).
+    std::vector<QJsonObject> Calls(int Screen, const QString& Name = QString());
+    static QJsonValue CallParam(const QJsonObject& Call, const QString& Name);
     QJsonArray Logins() { return Records("logins"); }
     QJsonArray MemberLogins() { return Records("member_logins"); }
     QJsonArray Blocked() { return Records("blocked"); }

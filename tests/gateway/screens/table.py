@@ -108,13 +108,15 @@ class Method:
 
 def _overrides(given, reads):
     """The reply values a 'fields' directive puts in place of the answer's: a packed field as a
-    list of rows of texts, an 'x' field as hex, any other as its value."""
+    list of rows of texts or as hex, an 'x' field as hex, any other as its value."""
     kinds = dict(reads)
     out = {}
     for name, value in given.items():
         if name not in kinds:
             raise ValueError('no reply field ' + name)
-        if kinds[name] == 'p':
+        if kinds[name] == 'p' and isinstance(value, str):
+            value = bytes.fromhex(value)
+        elif kinds[name] == 'p':
             value = pack_table(value, len(value[0]) if value else 0)
         elif kinds[name] == 'x':
             value = bytes.fromhex(value)
