@@ -768,3 +768,31 @@ TEST_F(MainFormTest, AFailedConnectionLeavesAFormWithoutAClientFrame)
     Click(form->bnHelp);
     Click(form->bnLogout);
 }
+
+TEST_F(ShellTest, EveryMenuOptionOpensItsScreen)
+{
+    Build();
+    LogIn();
+    TfmeMember* area = Member();
+    area->menuScreens->Expand(area->MenuIndex(TMenuEntry::Performance), 0, false);
+    const std::pair<TMenuEntry, TMemberScreen> options[] = {
+        {TMenuEntry::History, TMemberScreen::History},       {TMenuEntry::Details, TMemberScreen::Details},
+        {TMenuEntry::Favourites, TMemberScreen::Favourites}, {TMenuEntry::Search, TMemberScreen::Search},
+        {TMenuEntry::Shortlist, TMemberScreen::Shortlist},   {TMenuEntry::Finalized, TMemberScreen::Finalized},
+        {TMenuEntry::Analysis, TMemberScreen::Analysis},     {TMenuEntry::Remuneration, TMemberScreen::Remuneration},
+        {TMenuEntry::Overview, TMemberScreen::Overview},
+    };
+    for (const auto& [entry, screen] : options) {
+        SCOPED_TRACE(int(screen));
+        ASSERT_NE(area->Screen(screen), nullptr);
+        auto* frame = dynamic_cast<TMenuOption*>(area->menuScreens->GetItem(area->MenuIndex(entry)).Frame);
+        ASSERT_NE(frame, nullptr);
+        Click(frame->bnOption);
+        EXPECT_EQ(area->CurrentScreen(), area->Screen(screen));
+        EXPECT_EQ(area->lblTitle->text(), frame->bnOption->Caption());
+        int shown = 0;
+        for (int i = 0; i < MemberScreenCount; ++i)
+            shown += VisibleFlag(area->Screen(TMemberScreen(i))) ? 1 : 0;
+        EXPECT_EQ(shown, 1);
+    }
+}
