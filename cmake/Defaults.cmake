@@ -2,7 +2,8 @@
 # gateway) lets an environment variable KESTRANO_<NAME in upper case> override.
 set(KESTRANO_SETTING_NAMES
     ServiceURL OuterKey LoginToken IVBase KeyBase WeaveAlphabet DownloadSite
-    PublicIPPageURL IPInfoPageURL AdvertServer1 AdvertServer2 UpdatePublicKey HelpDeskAddress)
+    PublicIPPageURL IPInfoPageURL AdvertServer1 AdvertServer2 UpdatePublicKey HelpDeskAddress
+    WebSite ColourDialogCode)
 
 set(KESTRANO_DEFAULT_ServiceURL      "http://127.0.0.1:8642" CACHE STRING "Gateway service URL")
 set(KESTRANO_DEFAULT_OuterKey        "Rk7vQ2" CACHE STRING "Salt of the outer layer (6 characters)")
@@ -17,6 +18,8 @@ set(KESTRANO_DEFAULT_AdvertServer1   "ads.kestrano.example" CACHE STRING "First 
 set(KESTRANO_DEFAULT_AdvertServer2   "banners.kestrano.example/default" CACHE STRING "Second advert-server pattern")
 set(KESTRANO_DEFAULT_UpdatePublicKey "" CACHE STRING "Ed25519 public key of updates (64 hex digits); empty refuses every update")
 set(KESTRANO_DEFAULT_HelpDeskAddress "helpdesk@kestrano.example" CACHE STRING "Help desk address in the new member's welcome")
+set(KESTRANO_DEFAULT_WebSite         "https://kestrano.example/" CACHE STRING "The service's public web site (Website button)")
+set(KESTRANO_DEFAULT_ColourDialogCode "TWEAKHUESX" CACHE STRING "Ctrl+Shift key sequence that opens the colour dialog on a developer's machine")
 
 # A C++ table for the client and a JSON file for the test gateway, from the one list above.
 set(_cpp "")

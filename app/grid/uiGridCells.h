@@ -3,6 +3,7 @@
 // buttons, and the mouse rules that turn clicks on them into frame event ids.
 
 #include "uiGridCodes.h"
+#include "uqzBase.h"   // the help keyword every control carries
 #include "uqzPanel.h"
 #include "uqzStateButton.h"
 #include "uqzvFrame.h"
@@ -15,8 +16,7 @@
 
 class QLabel;
 
-// The help keyword is the one every control carries (SetHelpKeyword of the client frame);
-// the event tag is a property of its own.
+// The event tag of a control, kept as a property of its own.
 void SetEventTag(QWidget* control, int tag);
 int EventTag(const QWidget* control);   // 0 when none
 

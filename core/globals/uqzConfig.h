@@ -21,4 +21,6 @@ inline QByteArray AdvertServer1() { return ConfigValue("AdvertServer1"); }
 inline QByteArray AdvertServer2() { return ConfigValue("AdvertServer2"); }
 inline QByteArray UpdatePublicKey() { return ConfigValue("UpdatePublicKey"); }
 inline QByteArray HelpDeskAddress() { return ConfigValue("HelpDeskAddress"); }
+inline QByteArray WebSite() { return ConfigValue("WebSite"); }
+inline QByteArray ColourDialogCode() { return ConfigValue("ColourDialogCode"); }
 }

@@ -6,6 +6,21 @@
 #include "../core/protocol_wire.h"
 #include "support_gateway.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
+// The screen requests among the gateway's records, as "screen.method".
+inline QList<QByteArray> Calls(const QJsonArray& requests)
+{
+    QList<QByteArray> calls;
+    for (const QJsonValue& r : requests) {
+        const QJsonObject o = r.toObject();
+        if (o.value("type").toString() == QLatin1String("request"))
+            calls << QByteArray::number(o.value("screen").toInt()) + "." + QByteArray::number(o.value("method").toInt());
+    }
+    return calls;
+}
+
 class AppSessionTest : public GatewayTest {
 protected:
     void SetUp() override

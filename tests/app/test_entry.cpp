@@ -53,17 +53,6 @@ void LeftClick(TStateButton* b, Qt::MouseButton button = Qt::LeftButton)
     QTest::mouseClick(b->Face(), button, {}, b->Face()->rect().center());
 }
 
-QList<QByteArray> Calls(const QJsonArray& requests)
-{
-    QList<QByteArray> calls;
-    for (const QJsonValue& r : requests) {
-        const QJsonObject o = r.toObject();
-        if (o.value("type").toString() == QLatin1String("request"))
-            calls << QByteArray::number(o.value("screen").toInt()) + "." + QByteArray::number(o.value("method").toInt());
-    }
-    return calls;
-}
-
 class EntryTest : public AppSessionTest {
 protected:
     void SetUp() override

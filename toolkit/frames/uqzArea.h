@@ -22,6 +22,9 @@ public:
     virtual void Command(int Code) = 0;
 
 protected:
+    // Forgets the current screen without hiding or showing anything (an area that hides its
+    // screen itself on leaving).
+    void ForgetScreen() { currentScreen_ = nullptr; }
     virtual void BeforeScreenChange() {}
     virtual void AfterScreenChange() {}
 

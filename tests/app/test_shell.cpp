@@ -1,0 +1,798 @@
+// The client frame, the member area and the main window against the test gateway: the owner
+// events the client frame dispatches, the member menu built from the server bits and its first
+// screen, moving between screens through the menu, leaving the area when servers go, the status
+// bar's fade and blink, the room made for the help panel, and a whole run from login to
+// log-out with a picture of the main window.
+#include "app_session.h"
+#include "support_wait.h"
+
+#include "uFormTools.h"
+#include "uiBase.h"
+#include "uiCustomer.h"
+#include "uiEntry.h"
+#include "uiMain.h"
+#include "uiMember.h"
+#include "uiMenuCaption.h"
+#include "uiMenuOption.h"
+#include "uqzColours.h"
+#include "uqzGroupBar.h"
+#include "uqzOLEControl.h"
+#include "uqzSettings.h"
+#include "uqzStateButton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class TFakeBrowser : public TEmbeddedWB {
+public:
+    using TEmbeddedWB::TEmbeddedWB;
+    // Every page completes at once.
+    void Navigate(const QUrl& Url) override
+    {
+        if (OnDocumentComplete)
+            OnDocumentComplete(Url);
+    }
+    void ScrollBy(int) override {}
+    void QueryScroll(std::function<void(int, int)> Answer) override { Answer(100, 100); }
+    void ActivateDocument() override {}
+};
+
+// A member screen for the rows of the table that this client has no screen for yet: it only
+// counts what its area does to it.
+class TStubScreen : public TClientScreen {
+public:
+    TStubScreen(QObject* AOwner, QWidget* Parent, TAlign Align, TZVKMaster* MessageRequest, TfmeGrid* Grid,
+                TOwnerEvent OwnerEvent, QString title)
+        : TClientScreen(AOwner, Parent, Align, MessageRequest, Grid, std::move(OwnerEvent)), title_(std::move(title))
+    {
+    }
+    void ShowFrame() override
+    {
+        ++shows;
+        TClientScreen::ShowFrame();
+    }
+    void HideFrame() override
+    {
+        ++hides;
+        skippedClose = SkipClose;
+        TClientScreen::HideFrame();
+    }
+    void Command(int Code) override { commands.push_back(Code); }
+    void GetTitle(QString& Title) override { Title = title_; }
+
+    int shows = 0, hides = 0;
+    bool skippedClose = false;
+    std::vector<int> commands;
+
+private:
+    QString title_;
+};
+
+struct TEvent {
+    QObject* sender;
+    int code;
+    QString keyword;
+};
+
+// Server bits: n is up when bit n - 2 is set.
+constexpr int Primary = 0x01, Trade = 0x02, Profile = 0x04, Performance = 0x08;
+
+void Click(TStateButton* b, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(b->Face(), button, {}, b->Face()->rect().center());
+}
+
+QStringList MenuTexts(TfmeMember* area)
+{
+    QStringList texts;
+    for (int i = 0; i < area->menuScreens->ItemCount(); ++i)
+        texts << area->menuScreens->Text(i);
+    return texts;
+}
+
+class ShellTest : public AppSessionTest {
+protected:
+    void SetUp() override
+    {
+        AppSessionTest::SetUp();
+        SetBrowserFactory([](QWidget* parent) { return new TFakeBrowser(parent); });
+        tools = std::make_unique<TFormTools>();
+        saved = TfmeMember::ScreenFactories();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        TfmeMember::ScreenFactories() = saved;
+        tools.reset();
+        SetBrowserFactory({});
+        SetWorkAreaSource({});
+        AppSessionTest::TearDown();
+    }
+
+    // Every screen the client lacks, and those named, become stubs, so that every menu entry
+    // opens something.
+    void StubMissingScreens(std::initializer_list<TMemberScreen> forced = {})
+    {
+        for (TMemberScreen s : forced)
+            TfmeMember::ScreenFactories()[size_t(s)] = nullptr;
+        const char* titles[MemberScreenCount] = {"Remuneration", "Favourites", "Details", "Shortlist", "Finalized",
+                                                 "Analysis",     "Overview",   "History", "Search"};
+        for (int i = 0; i < MemberScreenCount; ++i) {
+            auto& row = TfmeMember::ScreenFactories()[size_t(i)];
+            if (row)
+                continue;
+            const QString title = QString::fromLatin1(titles[i]);
+            row = [title](QObject* o, QWidget* p, TAlign a, TZVKMaster* m, TfmeGrid* g, TOwnerEvent e) {
+                return new TStubScreen(o, p, a, m, g, std::move(e), title);
+            };
+        }
+    }
+
+    void Build()
+    {
+        host = std::make_unique<QWidget>();
+        host->resize(661, 580);
+        frame = new TfmeClientBase(host.get(), host.get());
+        frame->OnOwnerEvent = [this](QObject* s, int c) { events.push_back({s, c, HelpKeyword(s)}); };
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    }
+    void LogIn(const char* name = "demo", const char* password = "demo")
+    {
+        TfmeEntry* entry = frame->EntryArea;
+        entry->Master->MemberName = QString::fromLatin1(name);
+        entry->Master->Password = QString::fromLatin1(password);
+        entry->RunRequest([&] { entry->Master->Login(); });
+        ASSERT_EQ(entry->Master->Result, 0);
+        frame->HandleEvent(entry, TOwnerCode::LoggedIn);
+    }
+    TfmeMember* Member() const { return frame->MemberArea; }
+    TStubScreen* Stub(TMemberScreen s) const { return dynamic_cast<TStubScreen*>(Member()->Screen(s)); }
+    bool HasEvent(int code) const
+    {
+        for (const TEvent& e : events)
+            if (e.code == code)
+                return true;
+        return false;
+    }
+    QString SessionMember()
+    {
+        const QJsonArray sessions = Gateway().Sessions();
+        return sessions.isEmpty() ? QStringLiteral("?") : sessions.last().toObject().value("member").toString();
+    }
+
+    std::unique_ptr<TFormTools> tools;
+    std::array<TfmeMember::TScreenFactory, MemberScreenCount> saved;
+    std::unique_ptr<QWidget> host;
+    TfmeClientBase* frame = nullptr;
+    std::vector<TEvent> events;
+    TRecordingPresenter presenter;
+};
+
+}  // namespace
+
+// ---- the client frame's dispatch ----
+
+TEST_F(ShellTest, TheClientFrameStartsOnTheEntryAreaAndBuildsAllThree)
+{
+    Build();
+    EXPECT_EQ(frame->GetCurrentArea(), frame->EntryArea);
+    EXPECT_TRUE(VisibleFlag(frame->EntryArea));
+    EXPECT_FALSE(VisibleFlag(frame->MemberArea));
+    EXPECT_FALSE(VisibleFlag(frame->CustomerArea));
+    EXPECT_EQ(frame->EntryArea->parentWidget(), frame->pnlArea);
+    EXPECT_EQ(frame->MemberArea->Screen(TMemberScreen::Details)->parentWidget(), frame->MemberArea->pnlScreen);
+    EXPECT_EQ(Gateway().Sessions().size(), 1);
+}
+
+TEST_F(ShellTest, OwnerEventsReachTheirHandlers)
+{
+    Build();
+    QObject sender;
+    SetHelpKeyword(&sender, QStringLiteral("Kept"));
+
+    // Passed to the main form with the sender unchanged.
+    for (int code : {TOwnerCode::StatusMessage, TOwnerCode::MiniMode, TOwnerCode::HideLogout, TOwnerCode::ShowLogout}) {
+        SCOPED_TRACE(code);
+        events.clear();
+        frame->HandleEvent(&sender, code);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].sender, &sender);
+        EXPECT_EQ(events[0].code, code);
+        EXPECT_EQ(events[0].keyword, QStringLiteral("Kept"));
+        EXPECT_EQ(frame->GetCurrentArea(), frame->EntryArea);
+    }
+
+    // Neither passed on nor acted on.
+    events.clear();
+    frame->HandleEvent(&sender, TOwnerCode::RefreshFunds);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(frame->GetCurrentArea(), frame->EntryArea);
+
+    // 121 goes down to the current area (the entry area arms its login).
+    EXPECT_FALSE(frame->EntryArea->LoginEnabled);
+    frame->HandleEvent(frame, TOwnerCode::Activated);
+    EXPECT_TRUE(frame->EntryArea->LoginEnabled);
+
+    // 124 with the entry area current: no switch, and the entry area does nothing with it.
+    frame->HandleEvent(frame, TOwnerCode::NoServerLeft);
+    EXPECT_EQ(frame->GetCurrentArea(), frame->EntryArea);
+
+    // 100 opens the help panel on the sender's keyword.
+    SetHelpKeyword(&sender, QStringLiteral("Getting Help"));
+    frame->HandleEvent(&sender, TOwnerCode::Help);
+    EXPECT_EQ(frame->HelpKeywordAsked(), QStringLiteral("Getting Help"));
+    EXPECT_TRUE(frame->HelpVisible());
+    ASSERT_TRUE(RunUntil([&] { return !frame->HelpBusy() && frame->HelpBrowser(); }));
+}
+
+TEST_F(ShellTest, LoginLogOutAndEjectionSwitchAreas)
+{
+    Build();
+    LogIn();
+    EXPECT_EQ(frame->GetCurrentArea(), frame->MemberArea);
+    EXPECT_TRUE(VisibleFlag(frame->MemberArea));
+    EXPECT_FALSE(VisibleFlag(frame->EntryArea));
+    EXPECT_TRUE(HasEvent(TOwnerCode::ShowLogout));
+    EXPECT_EQ(SessionMember(), QStringLiteral("demo"));
+
+    // 114: the entry area is shown and logs the member out.
+    Gateway().Clear();
+    frame->HandleEvent(frame, TOwnerCode::Logout);
+    EXPECT_EQ(frame->GetCurrentArea(), frame->EntryArea);
+    EXPECT_FALSE(VisibleFlag(frame->MemberArea));
+    EXPECT_TRUE(SessionMember().isEmpty());
+    // The member area closed its screen and its server screen (3.1) before the log-out went out.
+    const QList<QByteArray> calls = Calls(Gateway().Requests());
+    ASSERT_TRUE(calls.contains("3.1")) << calls.join(' ').constData();
+    EXPECT_LT(calls.indexOf("3.1"), calls.size() - 1);
+
+    // 125 ends the same way.
+    LogIn();
+    ASSERT_EQ(frame->GetCurrentArea(), frame->MemberArea);
+    frame->HandleEvent(Member(), TOwnerCode::SessionEjected);
+    EXPECT_EQ(frame->GetCurrentArea(), frame->EntryArea);
+    EXPECT_TRUE(SessionMember().isEmpty());
+
+    // 124 from the member area: back to the entry area, still logged in on the server.
+    LogIn();
+    frame->HandleEvent(Member(), TOwnerCode::NoServerLeft);
+    EXPECT_EQ(frame->GetCurrentArea(), frame->EntryArea);
+}
+
+TEST_F(ShellTest, ANewMemberIsHeldOnTheDetailsScreen)
+{
+    Build();
+    frame->HandleEvent(frame->EntryArea, TOwnerCode::Joined);
+    ASSERT_EQ(frame->GetCurrentArea(), frame->MemberArea);
+    EXPECT_TRUE(Member()->NewMember());
+    EXPECT_EQ(Member()->CurrentScreen(), Member()->Screen(TMemberScreen::Details));
+    EXPECT_EQ(MenuTexts(Member()), (QStringList{"Profile", "Details"}));
+    EXPECT_FALSE(VisibleFlag(Member()->pnlMetrics));
+    EXPECT_FALSE(VisibleFlag(Member()->pnlCurrency));
+    EXPECT_FALSE(HasEvent(TOwnerCode::ShowLogout));
+    EXPECT_EQ(Member()->lblTitle->text(), QStringLiteral("Details"));
+
+    // Account created: the whole menu, the metrics and the log-out button; a steady message.
+    events.clear();
+    Member()->AreaEvent(Member()->Screen(TMemberScreen::Details), TOwnerCode::AccountCreated);
+    EXPECT_FALSE(Member()->NewMember());
+    EXPECT_EQ(MenuTexts(Member()).size(), 12);
+    EXPECT_TRUE(VisibleFlag(Member()->pnlMetrics));
+    EXPECT_TRUE(HasEvent(TOwnerCode::ShowLogout));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().code, TOwnerCode::StatusMessage);
+    EXPECT_EQ(events.back().keyword, QStringLiteral("Your account was created successfully."));
+    EXPECT_EQ(HelpContext(Member()), 0);
+}
+
+// ---- the member menu ----
+
+TEST_F(ShellTest, TheMenuFollowsTheServerBitsAndChoosesTheFirstScreen)
+{
+    StubMissingScreens();
+    const struct {
+        const char* name;
+        int flags;
+        QStringList menu;
+        TMemberScreen first;
+    } cases[] = {
+        {"all",
+         Primary | Trade | Profile | Performance,
+         {"Profile", "Overview", "History", "Details", "Trade", "Favourites", "Search", "Shortlist", "Finalized",
+          "Performance", "Analysis", "Remuneration"},
+         TMemberScreen::Overview},
+        {"trade and performance",
+         Primary | Trade | Performance,
+         {"Trade", "Favourites", "Search", "Shortlist", "Finalized", "Performance", "Analysis", "Remuneration"},
+         TMemberScreen::Favourites},
+        {"performance only", Primary | Performance, {"Performance", "Analysis", "Remuneration"}, TMemberScreen::Analysis},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gateway().SetSettings({{"server_flags", c.flags}});
+        Build();
+        LogIn();
+        ASSERT_EQ(frame->GetCurrentArea(), frame->MemberArea);
+        EXPECT_EQ(MenuTexts(Member()), c.menu);
+        EXPECT_EQ(Member()->MenuCount(), c.menu.size());
+        EXPECT_EQ(Member()->CurrentScreen(), Member()->Screen(c.first));
+        EXPECT_EQ(Member()->LastServerFlags(), c.flags);
+        QString title;
+        if (auto* screen = qobject_cast<TZVKScreen*>(Member()->CurrentScreen()))
+            screen->GetTitle(title);
+        EXPECT_FALSE(title.isEmpty());
+        EXPECT_EQ(Member()->lblTitle->text(), title);
+        host.reset();
+    }
+    // The indexes of the last case: captions and options share one numbering from 0.
+    Gateway().SetSettings({{"server_flags", Primary | Performance}});
+    Build();
+    LogIn();
+    EXPECT_EQ(Member()->MenuIndex(TMenuEntry::Performance), 0);
+    EXPECT_EQ(Member()->MenuIndex(TMenuEntry::Analysis), 1);
+    EXPECT_EQ(Member()->MenuIndex(TMenuEntry::Remuneration), 2);
+    EXPECT_EQ(Member()->MenuIndex(TMenuEntry::Overview), -1);
+    EXPECT_EQ(Member()->MenuIndex(TMenuEntry::Profile), -1);
+}
+
+TEST_F(ShellTest, NoServerForMembersLeavesTheAreaOnShow)
+{
+    Gateway().SetSettings({{"server_flags", Primary}});
+    Build();
+    LogIn();
+    EXPECT_EQ(frame->GetCurrentArea(), frame->EntryArea);
+    EXPECT_EQ(Member()->MenuCount(), 0);
+    EXPECT_EQ(Member()->CurrentScreen(), nullptr);
+}
+
+TEST_F(ShellTest, AnUnchangedServerWordLeavesTheMenuAlone)
+{
+    Build();
+    LogIn();
+    TVirtualFrame* first = Member()->menuScreens->GetItem(0).Frame;
+    ASSERT_NE(first, nullptr);
+    const int flags = Member()->LastServerFlags();
+    Member()->AreaEvent(Member(), TOwnerCode::ServerSetChanged);
+    EXPECT_EQ(Member()->LastServerFlags(), flags);
+    EXPECT_EQ(Member()->menuScreens->GetItem(0).Frame, first);   // not cleared and rebuilt
+}
+
+TEST_F(ShellTest, MovingBetweenScreensThroughTheMenu)
+{
+    Build();
+    LogIn();
+    TfmeMember* area = Member();
+    // The screens this client has: Details under Profile, Remuneration under Performance.
+    auto option = [&](TMenuEntry e) {
+        const int index = area->MenuIndex(e);
+        EXPECT_GE(index, 0);
+        return index < 0 ? nullptr : dynamic_cast<TMenuOption*>(area->menuScreens->GetItem(index).Frame);
+    };
+    ASSERT_NE(option(TMenuEntry::Details), nullptr);
+    Click(option(TMenuEntry::Details)->bnOption);
+    EXPECT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::Details));
+    EXPECT_EQ(area->lblTitle->text(), QStringLiteral("Details"));
+    EXPECT_TRUE(area->Screen(TMemberScreen::Details)->isVisible());
+
+    // The gateway keeps Performance folded away at first: its caption unfolds it.
+    const int performance = area->MenuIndex(TMenuEntry::Performance);
+    ASSERT_TRUE(area->menuScreens->IsContracted(performance, 0));
+    auto* caption = dynamic_cast<TMenuCaption*>(area->menuScreens->GetItem(performance).Frame);
+    ASSERT_NE(caption, nullptr);
+    QTest::mouseClick(caption->pnlCaption, Qt::LeftButton);
+    ASSERT_FALSE(area->menuScreens->IsContracted(performance, 0));
+    ASSERT_NE(option(TMenuEntry::Remuneration), nullptr);
+    Gateway().Clear();
+    Click(option(TMenuEntry::Remuneration)->bnOption);
+    EXPECT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::Remuneration));
+    EXPECT_EQ(area->lblTitle->text(), QStringLiteral("Remuneration"));
+    EXPECT_FALSE(VisibleFlag(area->Screen(TMemberScreen::Details)));
+    const QList<QByteArray> calls = Calls(Gateway().Requests());
+    EXPECT_TRUE(calls.contains("7.1")) << calls.join(' ').constData();    // Details closed
+    EXPECT_TRUE(calls.contains("13.2")) << calls.join(' ').constData();   // Remuneration opened
+
+    // A screen this client does not have yet stays listed and opens nothing.
+    if (!area->Screen(TMemberScreen::Search) && option(TMenuEntry::Search)) {
+        Click(option(TMenuEntry::Search)->bnOption);
+        EXPECT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::Remuneration));
+    }
+
+    // Right clicks ask for the item's help word; the client frame opens the help panel on it.
+    auto* trade = dynamic_cast<TMenuCaption*>(area->menuScreens->GetItem(area->MenuIndex(TMenuEntry::Trade)).Frame);
+    ASSERT_NE(trade, nullptr);
+    const auto askHelp = [&](QWidget* target, QPoint at, const char* expected) {
+        SCOPED_TRACE(expected);
+        QTest::mouseClick(target, Qt::RightButton, {}, at);
+        EXPECT_EQ(frame->HelpKeywordAsked(), QString::fromLatin1(expected));
+        EXPECT_TRUE(RunUntil([&] { return !frame->HelpBusy(); }));
+    };
+    askHelp(trade->pnlCaption, trade->pnlCaption->rect().center(), "Trade Server");
+    EXPECT_EQ(HelpKeyword(area->menuScreens), QStringLiteral("Trade Server"));
+    TStateButton* details = option(TMenuEntry::Details)->bnOption;
+    askHelp(details->Face(), details->Face()->rect().center(), "Details Screen");
+    // The title and the logo give help on the current screen.
+    askHelp(area->pnlTitle, QPoint(100, 5), "Remuneration Screen");
+    askHelp(area->pnlIcon, QPoint(60, 60), "Remuneration Screen");
+    EXPECT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::Remuneration));   // help opens no screen
+
+    // A left click on a caption folds its group away; the state survives a log-out and login.
+    QTest::mouseClick(trade->pnlCaption, Qt::LeftButton);
+    EXPECT_TRUE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Trade), 0));
+    frame->HandleEvent(frame, TOwnerCode::Logout);
+    LogIn();
+    EXPECT_TRUE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Trade), 0));
+    EXPECT_FALSE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Profile), 0));
+    EXPECT_FALSE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Performance), 0));
+}
+
+TEST_F(ShellTest, TheTitleButtonsCommandTheCurrentScreen)
+{
+    StubMissingScreens({TMemberScreen::Overview});
+    Build();
+    LogIn();
+    TfmeMember* area = Member();
+    TStubScreen* overview = Stub(TMemberScreen::Overview);
+    ASSERT_TRUE(overview && area->CurrentScreen() == overview);
+    area->AreaEvent(overview, TOwnerCode::CloseShown);
+    area->AreaEvent(overview, TOwnerCode::ScrollShown);
+    EXPECT_TRUE(area->bnClose->isVisible());
+    EXPECT_TRUE(area->bnScrollNext->isVisible());
+    Click(area->bnClose);
+    Click(area->bnScrollPrior);
+    Click(area->bnScrollNext);
+    EXPECT_EQ(overview->commands, (std::vector<int>{TCommandCode::CloseDetail, TCommandCode::ScrollBack,
+                                                    TCommandCode::ScrollForward}));
+    area->AreaEvent(overview, TOwnerCode::CloseHidden);
+    area->AreaEvent(overview, TOwnerCode::ScrollHidden);
+    EXPECT_FALSE(VisibleFlag(area->bnClose));
+    EXPECT_FALSE(VisibleFlag(area->bnScrollPrior));
+}
+
+TEST_F(ShellTest, LosingTheServerOfTheScreenOnShowLeavesWithoutClosingIt)
+{
+    StubMissingScreens({TMemberScreen::Search});
+    Build();
+    LogIn();
+    TfmeMember* area = Member();
+    area->SetScreen(area->Screen(TMemberScreen::Search));
+    ASSERT_EQ(area->lblTitle->text(), QStringLiteral("Search"));
+    TStubScreen* search = Stub(TMemberScreen::Search);
+
+    // Trade goes down; the next reply (a funds refresh) brings the news.
+    Gateway().SetSettings({{"server_flags", Primary | Profile | Performance}});
+    area->AreaEvent(area, TOwnerCode::RefreshFunds);
+    EXPECT_EQ(frame->GetCurrentArea(), frame->EntryArea);
+    EXPECT_TRUE(search->skippedClose);
+    EXPECT_FALSE(search->SkipClose);
+
+    // The same change on Overview only drops the Trade group.
+    Gateway().SetSettings({{"server_flags", Primary | Trade | Profile | Performance}});
+    LogIn();
+    ASSERT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::Overview));
+    Gateway().SetSettings({{"server_flags", Primary | Profile | Performance}});
+    area->AreaEvent(area, TOwnerCode::RefreshFunds);
+    EXPECT_EQ(frame->GetCurrentArea(), frame->MemberArea);
+    EXPECT_EQ(MenuTexts(area), (QStringList{"Profile", "Overview", "History", "Details", "Performance", "Analysis",
+                                            "Remuneration"}));
+
+    // The Primary server going leaves whatever is shown.
+    Gateway().SetSettings({{"server_flags", Profile | Performance}});
+    area->AreaEvent(area, TOwnerCode::RefreshFunds);
+    EXPECT_EQ(frame->GetCurrentArea(), frame->EntryArea);
+}
+
+TEST_F(ShellTest, FundsAndMetricsAsTheServerSendsThem)
+{
+    Build();
+    LogIn();
+    TfmeMember* area = Member();
+    TMember& m = area->MemberRequest();
+    m.Profit = 12.6;
+    m.FundsThisWeek = 99.9;
+    m.FundsNextWeek = -3.7;
+    m.HitRate = 41.5;
+    m.MeanOdds = 2.456;
+    m.Margin = 3.25;
+    m.Percentile = 73;
+    m.ServerTime = QStringLiteral("21-12-2026 13:00");
+    area->RunRequest([&] { area->Refresh(); });   // outside the keep-alive: what the request object holds
+    EXPECT_EQ(area->lblProfit->text(), QStringLiteral("Profit: 13"));
+    EXPECT_EQ(area->lblThisWeek->text(), QStringLiteral("This Week: 99"));
+    EXPECT_EQ(area->lblNextWeek->text(), QStringLiteral("Next Week: -3"));
+    EXPECT_EQ(area->lblHitRate->text(), QStringLiteral("Hit Rate: 41.50%"));
+    EXPECT_EQ(area->lblMeanOdds->text(), QStringLiteral("Mean Odds: 2.46"));
+    EXPECT_EQ(area->lblMargin->text(), QStringLiteral("Margin: 3.25"));
+    EXPECT_EQ(area->lblPercentile->text(), QStringLiteral("Percentile: 73"));
+    EXPECT_EQ(area->lblServerTime->text(), QStringLiteral("21-12-2026 13:00"));
+
+    // The keep-alive asks again; a failed ask keeps what is shown.
+    Gateway().Next({{"result", 32}});
+    area->InKeepAlive = true;
+    area->RunRequest([&] { area->Refresh(); });
+    area->InKeepAlive = false;
+    EXPECT_EQ(m.Result, 32);
+    EXPECT_EQ(area->lblProfit->text(), QStringLiteral("Profit: 13"));
+    area->InKeepAlive = true;
+    area->RunRequest([&] { area->Refresh(); });
+    area->InKeepAlive = false;
+    EXPECT_EQ(m.Result, 0);
+    EXPECT_NE(area->lblProfit->text(), QStringLiteral("Profit: 13"));   // the gateway's figures
+}
+
+// ---- the main window ----
+
+class MainFormTest : public ShellTest {
+protected:
+    void BuildForm()
+    {
+        form = std::make_unique<TfrmMain>();
+        ASSERT_NE(form->ClientFrame, nullptr);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ShellTest::TearDown();
+    }
+    std::unique_ptr<TfrmMain> form;
+};
+
+TEST_F(MainFormTest, AStatusMessageFadesInBlinksThreeTimesAndFadesOut)
+{
+    BuildForm();
+    QObject sender;
+    SetHelpKeyword(&sender, QStringLiteral("The server is busy."));
+    SetHelpContext(&sender, -1);
+    form->MainFormEvent(&sender, TOwnerCode::StatusMessage);
+    EXPECT_EQ(form->lblStatus->text(), QStringLiteral("The server is busy."));
+    EXPECT_TRUE(HelpKeyword(&sender).isEmpty());
+    EXPECT_EQ(HelpContext(&sender), 0);
+    EXPECT_EQ(form->StatusColour(), TStatusBar::FadeColour);
+    EXPECT_TRUE(form->timerStatus->Enabled());
+
+    // The blink: hidden at ticks 1, 3 and 5.
+    std::vector<std::pair<int, bool>> seen;
+    ASSERT_TRUE(RunUntil([&] {
+        if (form->timerBlink->Enabled() && form->StatusKind > 0)
+            if (seen.empty() || seen.back().first != form->StatusKind)
+                seen.push_back({form->StatusKind, VisibleFlag(form->lblStatus)});
+        return form->timerClear->Enabled();
+    }));
+    EXPECT_EQ(form->StatusColour(), TStatusBar::TextColour);
+    for (const auto& [tick, visible] : seen)
+        EXPECT_EQ(visible, tick % 2 == 0) << tick;
+    EXPECT_GE(seen.size(), 3u);
+    EXPECT_TRUE(VisibleFlag(form->lblStatus));
+    EXPECT_FALSE(form->timerBlink->Enabled());
+
+    // The hold's end fades the text out.
+    form->timerClear->SetEnabled(false);
+    form->timerClear->OnTimer(form->timerClear);
+    ASSERT_TRUE(RunUntil([&] { return !form->timerStatus->Enabled(); }));
+    EXPECT_TRUE(form->lblStatus->text().isEmpty());
+    EXPECT_EQ(form->StatusColour(), TStatusBar::FadeColour);
+}
+
+TEST_F(MainFormTest, ASteadyMessageHoldsAndANewOneStartsAgain)
+{
+    BuildForm();
+    QObject sender;
+    SetHelpKeyword(&sender, QStringLiteral("Saved."));
+    form->MainFormEvent(&sender, TOwnerCode::StatusMessage);
+    ASSERT_TRUE(RunUntil([&] { return form->timerClear->Enabled(); }));
+    EXPECT_FALSE(form->timerBlink->Enabled());
+    EXPECT_TRUE(VisibleFlag(form->lblStatus));
+
+    SetHelpKeyword(&sender, QStringLiteral("Second."));
+    SetHelpContext(&sender, -1);
+    form->MainFormEvent(&sender, TOwnerCode::StatusMessage);
+    EXPECT_EQ(form->lblStatus->text(), QStringLiteral("Second."));
+    EXPECT_FALSE(form->timerClear->Enabled());
+    EXPECT_TRUE(form->timerStatus->Enabled());
+    EXPECT_EQ(form->StatusColour(), TStatusBar::FadeColour);
+    ASSERT_TRUE(RunUntil([&] { return form->timerBlink->Enabled(); }));
+}
+
+TEST_F(MainFormTest, TheFadeRampRunsFromTheStartColourToWhite)
+{
+    const THLS from = RGBToHLS(ColourToRGB(TStatusBar::FadeColour));
+    int last = -1;
+    for (int position : {0, 1, 3, 8, 19, 43, 96, 212, 468, 1000}) {
+        const THLS hls = RGBToHLS(ColourToRGB(TfrmMain::FadeColourAt(position)));
+        EXPECT_GE(hls.L, last) << position;
+        last = hls.L;
+    }
+    const TRGB white = ColourToRGB(TfrmMain::FadeColourAt(1000));
+    EXPECT_GE(std::min({white.R, white.G, white.B}), 250);
+    EXPECT_NEAR(int(RGBToHLS(ColourToRGB(TfrmMain::FadeColourAt(0))).L), from.L, 1);
+}
+
+TEST_F(MainFormTest, TheHelpPanelGetsRoomAndTheButtonsStay)
+{
+    SetWorkAreaSource([](const QWidget*) { return QRect(0, 0, 1280, 1000); });
+    BuildForm();
+    form->resize(700, 634);
+    const int normalMin = form->minimumWidth();
+    form->MainFormEvent(form->ClientFrame, TOwnerCode::HelpOpening);
+    EXPECT_EQ(form->PendingMinWidth, 950);
+    form->MainFormEvent(form->ClientFrame, TOwnerCode::HelpOpen);
+    EXPECT_EQ(form->minimumWidth(), 950);
+    form->MainFormEvent(form->ClientFrame, TOwnerCode::HelpClosing);
+    EXPECT_EQ(form->PendingMinWidth, 0);
+    EXPECT_EQ(form->minimumWidth(), normalMin);
+    form->MainFormEvent(form->ClientFrame, TOwnerCode::HelpClosed);
+    EXPECT_EQ(form->bnHelp->x(), 700 - 33 - 72);
+
+    form->resize(1100, 634);
+    form->MainFormEvent(form->ClientFrame, TOwnerCode::HelpOpening);
+    EXPECT_EQ(form->PendingMinWidth, 1230);
+    EXPECT_EQ(form->bnLogout->x(), 728);
+    EXPECT_EQ(form->bnSite->x(), 805);
+    EXPECT_EQ(form->bnHelp->x(), 882);
+    form->resize(1230, 634);   // anchored left now: they stay
+    EXPECT_EQ(form->bnHelp->x(), 882);
+    form->MainFormEvent(form->ClientFrame, TOwnerCode::HelpClosed);
+    form->resize(1300, 634);
+    EXPECT_EQ(form->bnHelp->x(), 882 + 70);
+}
+
+TEST_F(MainFormTest, HelpWebsiteAndTheColourSequence)
+{
+    BuildForm();
+    // Help with the panel closed opens "Getting Help".
+    Click(form->bnHelp);
+    EXPECT_EQ(form->ClientFrame->HelpKeywordAsked(), QStringLiteral("Getting Help"));
+    ASSERT_TRUE(RunUntil([&] { return !form->ClientFrame->HelpBusy(); }));
+    EXPECT_TRUE(form->ClientFrame->HelpVisible());
+    Click(form->bnHelp);   // open: closes it
+    ASSERT_TRUE(RunUntil([&] { return !form->ClientFrame->HelpBusy(); }));
+    EXPECT_FALSE(form->ClientFrame->HelpVisible());
+
+    // The web site: the mini bar, then the default browser.
+    QList<QUrl> opened;
+    const auto savedOpener = TfrmMain::UrlOpener;
+    TfrmMain::UrlOpener = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    Click(form->bnSite);
+    TfrmMain::UrlOpener = savedOpener;
+    EXPECT_TRUE(form->MiniMode());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("https"));
+    form->LeaveMiniMode();
+
+    // Ctrl+Shift and the access code: only on a developer's machine; Esc starts again.
+    int dialogs = 0;
+    bool developer = false;
+    const auto savedTest = TfrmMain::DeveloperTest;
+    const auto savedModal = TfrmMain::RunModal;
+    TfrmMain::DeveloperTest = [&] { return developer; };
+    TfrmMain::RunModal = [&](QDialog*) { ++dialogs; };
+    const auto type = [&](const QString& text) {
+        for (QChar c : text)
+            form->FormKeyDown(c.unicode(), Qt::ControlModifier | Qt::ShiftModifier);
+    };
+    type(QStringLiteral("TWEAKHUESX"));
+    EXPECT_EQ(dialogs, 0);
+    developer = true;
+    form->FormKeyDown(Qt::Key_Escape, Qt::NoModifier);
+    type(QStringLiteral("TWEAK"));
+    form->FormKeyDown(Qt::Key_Escape, Qt::NoModifier);
+    type(QStringLiteral("HUESX"));
+    EXPECT_EQ(dialogs, 0);
+    form->FormKeyDown(Qt::Key_Escape, Qt::NoModifier);
+    QTest::keyClicks(form.get(), QStringLiteral("TWEAKHUESX"), Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(form->KeyBuffer.isEmpty());
+    TfrmMain::DeveloperTest = savedTest;
+    TfrmMain::RunModal = savedModal;
+}
+
+TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
+{
+    BuildForm();
+    TfmeClientBase* client = form->ClientFrame;
+    EXPECT_EQ(form->lblCaption->text(), QStringLiteral("Kestrano"));
+    EXPECT_FALSE(client->HelpPath().isEmpty());
+    EXPECT_FALSE(VisibleFlag(form->bnLogout));
+
+    // The activation arms the login panel.
+    client->SendEvent(form.get(), TOwnerCode::Activated);
+    TfmeEntry* entry = client->EntryArea;
+    ASSERT_TRUE(RunUntil([&] { return entry->pnlMemberLogin->y() == 0 && entry->edMemberName->isVisible(); }));
+    entry->edMemberName->setText(QStringLiteral("demo"));
+    entry->edMemberPassword->setText(QStringLiteral("demo"));
+    Click(entry->bnMemberLogin);
+
+    ASSERT_EQ(client->GetCurrentArea(), client->MemberArea);
+    TfmeMember* member = client->MemberArea;
+    EXPECT_TRUE(member->isVisible());
+    EXPECT_TRUE(form->bnLogout->isVisible());
+    EXPECT_EQ(MenuTexts(member).size(), 12);
+    EXPECT_TRUE(member->lblProfit->text().startsWith(QStringLiteral("Profit: ")));
+    EXPECT_EQ(SessionMember(), QStringLiteral("demo"));
+
+    // Pictures of the window after the login, on the first screen and on Details.
+    const QString folder = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/main-member.png")));
+    auto* details = dynamic_cast<TMenuOption*>(member->menuScreens->GetItem(member->MenuIndex(TMenuEntry::Details)).Frame);
+    ASSERT_NE(details, nullptr);
+    Click(details->bnOption);
+    EXPECT_EQ(member->CurrentScreen(), member->Screen(TMemberScreen::Details));
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/main-member-details.png")));
+
+    // A status message once it has faded in.
+    QObject status;
+    SetHelpKeyword(&status, QStringLiteral("Your details were updated successfully."));
+    form->MainFormEvent(&status, TOwnerCode::StatusMessage);
+    ASSERT_TRUE(RunUntil([&] { return form->timerClear->Enabled(); }));
+    EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/main-status.png")));
+
+    // Log out from the window's button.
+    Click(form->bnLogout);
+    EXPECT_EQ(client->GetCurrentArea(), client->EntryArea);
+    EXPECT_TRUE(entry->isVisible());
+    EXPECT_FALSE(VisibleFlag(form->bnLogout));
+    EXPECT_TRUE(SessionMember().isEmpty());
+
+    // Closing the window closes nothing more than the entry area's screen.
+    form->close();
+}
+
+TEST_F(MainFormTest, AFailedConnectionLeavesAFormWithoutAClientFrame)
+{
+    // The program entry frees such a form instead of running the loop.
+    Gateway().Next({{"status", 11}});
+    form = std::make_unique<TfrmMain>();
+    EXPECT_EQ(form->ClientFrame, nullptr);
+    EXPECT_EQ(presenter.quits, Terminating.load() ? 1 : 0);
+    // Its own buttons do nothing without a client frame.
+    Click(form->bnHelp);
+    Click(form->bnLogout);
+}
+
+TEST_F(ShellTest, EveryMenuOptionOpensItsScreen)
+{
+    Build();
+    LogIn();
+    TfmeMember* area = Member();
+    area->menuScreens->Expand(area->MenuIndex(TMenuEntry::Performance), 0, false);
+    const std::pair<TMenuEntry, TMemberScreen> options[] = {
+        {TMenuEntry::History, TMemberScreen::History},       {TMenuEntry::Details, TMemberScreen::Details},
+        {TMenuEntry::Favourites, TMemberScreen::Favourites}, {TMenuEntry::Search, TMemberScreen::Search},
+        {TMenuEntry::Shortlist, TMemberScreen::Shortlist},   {TMenuEntry::Finalized, TMemberScreen::Finalized},
+        {TMenuEntry::Analysis, TMemberScreen::Analysis},     {TMenuEntry::Remuneration, TMemberScreen::Remuneration},
+        {TMenuEntry::Overview, TMemberScreen::Overview},
+    };
+    for (const auto& [entry, screen] : options) {
+        SCOPED_TRACE(int(screen));
+        ASSERT_NE(area->Screen(screen), nullptr);
+        auto* frame = dynamic_cast<TMenuOption*>(area->menuScreens->GetItem(area->MenuIndex(entry)).Frame);
+        ASSERT_NE(frame, nullptr);
+        Click(frame->bnOption);
+        EXPECT_EQ(area->CurrentScreen(), area->Screen(screen));
+        EXPECT_EQ(area->lblTitle->text(), frame->bnOption->Caption());
+        int shown = 0;
+        for (int i = 0; i < MemberScreenCount; ++i)
+            shown += VisibleFlag(area->Screen(TMemberScreen(i))) ? 1 : 0;
+        EXPECT_EQ(shown, 1);
+    }
+}
