@@ -12,8 +12,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "uqzBase.h"
-
 class QLabel;
 
 // The event tag of a control, kept as a property of its own.
