@@ -102,7 +102,7 @@ std::vector<TChartPoint> ReadBetPoints(const QByteArray& packed)
     points.reserve(size_t(rows.size()));
     for (const TStringArray& row : rows) {
         TChartPoint p;
-        if (row.size() < 2 || !ParseDecimal(row[0], p.Time) || !ParseDecimal(row[1], p.Value))
+        if (row.size() < 2 || !TryDecimalNumber(row[0], p.Time) || !TryDecimalNumber(row[1], p.Value))
             throw EConvertError(QStringLiteral("'%1' is not a valid point")
                                     .arg(QString::fromUtf8(row.isEmpty() ? QByteArray() : row.join(' '))));
         points.push_back(p);

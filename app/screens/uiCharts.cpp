@@ -26,15 +26,24 @@ EConvertError NotANumber(const QByteArray& text)
 }
 }  // namespace
 
-double DecimalNumber(const QByteArray& text)
+bool TryDecimalNumber(const QByteArray& text, double& value)
 {
     static const QRegularExpression Pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     const QByteArray t = text.trimmed();
     if (!Pattern.match(QString::fromLatin1(t)).hasMatch())
-        throw NotANumber(text);
+        return false;
     bool ok = false;
-    const double value = t.toDouble(&ok);   // QByteArray reads the C locale's way
-    if (!ok || !std::isfinite(value))
+    const double v = t.toDouble(&ok);   // QByteArray reads the C locale's way
+    if (!ok || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+double DecimalNumber(const QByteArray& text)
+{
+    double value = 0;
+    if (!TryDecimalNumber(text, value))
         throw NotANumber(text);
     return value;
 }

@@ -23,6 +23,8 @@ class QLineSeries;
 // A decimal number as the server writes it: "." as the decimal separator, an optional sign
 // and exponent, nothing else. EConvertError for any other text.
 double DecimalNumber(const QByteArray& text);
+// The same reading without raising: false, and Value untouched, for any other text.
+bool TryDecimalNumber(const QByteArray& text, double& value);
 // A decimal integer (an id); EConvertError for any other text.
 qint32 DecimalInteger(const QByteArray& text);
 

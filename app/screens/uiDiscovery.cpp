@@ -523,7 +523,7 @@ void TfmeDiscovery::RebuildAll()
     }
     for (const TStringArray& row : books) {
         double t = 0;
-        if (row.size() < 2 || !ParseDecimal(row[0], t))
+        if (row.size() < 2 || !TryDecimalNumber(row[0], t))
             continue;
         TopBooks.Add(new TTopBook{t, QString::fromUtf8(row[1])});
     }

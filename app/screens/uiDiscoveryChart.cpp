@@ -1,5 +1,6 @@
 #include "uiDiscoveryChart.h"
 
+
 // uqzBase.h keeps QPointers to the browser and the area: their classes come first.
 #include "uqzArea.h"
 #include "uqzOLEControl.h"
@@ -53,22 +54,6 @@ double SegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b)
 
 }
 
-bool ParseDecimal(const QByteArray& text, double& value)
-{
-    const QByteArray t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    // Only digits, one point, a sign and an exponent: no thousands separators, no words.
-    for (char c : t)
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
-            return false;
-    bool ok = false;
-    const double v = t.toDouble(&ok);   // QByteArray::toDouble reads the C locale's form
-    if (!ok || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
-}
 
 std::vector<TChartPoint> ReadPoints(const QByteArray& packed)
 {
@@ -82,7 +67,7 @@ std::vector<TChartPoint> ReadPoints(const QByteArray& packed)
     points.reserve(size_t(rows.size()));
     for (const TStringArray& row : rows) {
         TChartPoint p;
-        if (row.size() < 2 || !ParseDecimal(row[0], p.Time) || !ParseDecimal(row[1], p.Value))
+        if (row.size() < 2 || !TryDecimalNumber(row[0], p.Time) || !TryDecimalNumber(row[1], p.Value))
             continue;
         points.push_back(p);
     }
@@ -91,34 +76,16 @@ std::vector<TChartPoint> ReadPoints(const QByteArray& packed)
 
 QList<QPointF> StairsPoints(const std::vector<TChartPoint>& points)
 {
-    QList<QPointF> out;
-    if (points.empty())
-        return out;
-    out.reserve(qsizetype(points.size() * 2 - 1));
-    out.append(QPointF(qreal(ToMSecs(points[0].Time)), points[0].Value));
-    for (size_t i = 1; i < points.size(); ++i) {
-        const qreal x = qreal(ToMSecs(points[i].Time));
-        out.append(QPointF(x, points[i - 1].Value));
-        out.append(QPointF(x, points[i].Value));
-    }
-    return out;
+    QList<QPointF> line;
+    line.reserve(qsizetype(points.size()));
+    for (const TChartPoint& p : points)
+        line.append(QPointF(qreal(ToMSecs(p.Time)), p.Value));
+    return StairPoints(line);
 }
 
 QString FormatNumber(const QString& pattern, double value)
 {
-    if (pattern.isEmpty())
-        return QString::number(value);
-    const int decimals = int(pattern.count(QLatin1Char('#')) + pattern.count(QLatin1Char('0')) - 1);
-    QString s = QString::number(value, 'f', std::max(0, decimals));
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
+    return pattern.isEmpty() ? QString::number(value) : FormatFloat(pattern, value);
 }
 
 // ---- the chart ----

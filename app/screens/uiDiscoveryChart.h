@@ -3,6 +3,7 @@
 // bookmaker's own odds as stairs lines over a date-time axis, a zoom by dragging a rectangle
 // (down and right zooms in, up and left undoes it), and the mouse readout's conversions.
 
+#include "uiCharts.h"
 #include "uqzDates.h"
 #include "uqzGlobals.h"
 #include "uqzWidgets.h"
@@ -24,9 +25,6 @@ struct TChartPoint {
     bool operator==(const TChartPoint&) const = default;
 };
 
-// Decimal text with "." as the separator, whatever the locale; false for anything else
-// (blanks, a comma, trailing letters, infinities).
-bool ParseDecimal(const QByteArray& text, double& value);
 // The rows [date-time, value] of a packed point list. A row whose cells are missing or not
 // numbers is left out; bytes that are no packed table give no points.
 std::vector<TChartPoint> ReadPoints(const QByteArray& packed);
