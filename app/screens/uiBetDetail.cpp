@@ -92,23 +92,6 @@ TStateButton* NewBetButton(QWidget* Parent, const QString& Name, const QString& 
     return b;
 }
 
-std::vector<TChartPoint> ReadBetPoints(const QByteArray& packed)
-{
-    std::vector<TChartPoint> points;
-    if (packed.isEmpty())
-        return points;
-    TStringMultiArray rows;
-    TSplice::Unpack(packed, rows);
-    points.reserve(size_t(rows.size()));
-    for (const TStringArray& row : rows) {
-        TChartPoint p;
-        if (row.size() < 2 || !TryDecimalNumber(row[0], p.Time) || !TryDecimalNumber(row[1], p.Value))
-            throw EConvertError(QStringLiteral("'%1' is not a valid point")
-                                    .arg(QString::fromUtf8(row.isEmpty() ? QByteArray() : row.join(' '))));
-        points.push_back(p);
-    }
-    return points;
-}
 
 // ---- TBetChart ----
 
@@ -165,9 +148,9 @@ void TBetChart::ClearSeries()
 void TBetChart::Fill(const TBetDetailFields& Reply, const TBetMark& Mark, bool LogOdds)
 {
     // Every list is read before the chart changes.
-    const std::vector<TChartPoint> average = ReadBetPoints(Reply.AveragePoints);
-    const std::vector<TChartPoint> worst = ReadBetPoints(Reply.WorstPoints);
-    const std::vector<TChartPoint> best = ReadBetPoints(Reply.BestPoints);
+    const std::vector<TChartPoint> average = ReadStrictPoints(Reply.AveragePoints);
+    const std::vector<TChartPoint> worst = ReadStrictPoints(Reply.WorstPoints);
+    const std::vector<TChartPoint> best = ReadStrictPoints(Reply.BestPoints);
 
     ClearSeries();
     const double low = qMin(Reply.LowestOdds, Reply.HighestOdds);

@@ -46,9 +46,6 @@ struct TBetMark {
 // A button of the screens' own look.
 TStateButton* NewBetButton(QWidget* Parent, const QString& Name, const QString& Caption, const QString& Help);
 
-// The points of a packed [date-time, odds] list; a cell that is not a decimal number raises
-// EConvertError.
-std::vector<TChartPoint> ReadBetPoints(const QByteArray& packed);
 
 // The bet's odds chart: best, worst and average odds as stairs, a horizontal line at the
 // marked odds and a vertical one at the marked time. No zoom, no legend.

@@ -28,6 +28,9 @@ struct TChartPoint {
 // The rows [date-time, value] of a packed point list. A row whose cells are missing or not
 // numbers is left out; bytes that are no packed table give no points.
 std::vector<TChartPoint> ReadPoints(const QByteArray& packed);
+// The same rows where a bad row fails the whole list: a row that is short or not decimal text
+// raises EConvertError (the bet charts, whose points must all be right or none shown).
+std::vector<TChartPoint> ReadStrictPoints(const QByteArray& packed);
 // The line through the points as stairs: along at the old value to the next time, then up or
 // down to the new value. X is milliseconds since the epoch, as the date-time axis takes it.
 QList<QPointF> StairsPoints(const std::vector<TChartPoint>& points);

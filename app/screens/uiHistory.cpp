@@ -179,23 +179,6 @@ QString StatisticText(const TStringMultiArray& table, int row)
 
 }  // namespace
 
-std::vector<TChartPoint> ReadStrictPoints(const QByteArray& packed)
-{
-    std::vector<TChartPoint> points;
-    if (packed.isEmpty())
-        return points;
-    TStringMultiArray rows;
-    TSplice::Unpack(packed, rows);
-    points.reserve(rows.size());
-    for (const TStringArray& row : rows) {
-        TChartPoint p;
-        if (row.size() < 2 || !TryDecimalNumber(row[0], p.Time) || !TryDecimalNumber(row[1], p.Value))
-            throw EConvertError(QStringLiteral("'%1' is not a chart point")
-                                    .arg(QString::fromUtf8(row.isEmpty() ? QByteArray() : row.join(';'))));
-        points.push_back(p);
-    }
-    return points;
-}
 
 // ---- THistoryChart ----
 

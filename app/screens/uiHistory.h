@@ -33,9 +33,6 @@ constexpr int Filters = 1;
 constexpr int Bet = 2;
 }
 
-// The rows [date-time, value] of a packed point list. Unlike the discovery lines, a row that is
-// short or not decimal text fails the whole list with EConvertError.
-std::vector<TChartPoint> ReadStrictPoints(const QByteArray& packed);
 
 // The chart of one bet: best, worst and average odds as stairs lines, the stake volume as bars
 // on its own hidden axis, the odds taken across and the moment the bet was finalized upright.

@@ -343,11 +343,11 @@ TEST_F(ShortlistTest, MalformedRepliesAreReportedAndShowNothing)
     EXPECT_FALSE(Sent(TOwnerCode::StatusMessage));
 
     // Point texts that are no numbers fail the chart before it changes.
-    EXPECT_THROW(ReadBetPoints(PackedTable({{"46235.5", "2.1"}, {"46236,5", "2.2"}})), EConvertError);
-    EXPECT_THROW(ReadBetPoints(PackedTable({{"46235.5"}})), EConvertError);
-    EXPECT_THROW(ReadBetPoints(QByteArrayLiteral("not a table")), Exception);
-    EXPECT_TRUE(ReadBetPoints(QByteArray()).empty());
-    const std::vector<TChartPoint> points = ReadBetPoints(PackedTable({{"46235.5", "2.10"}, {"46236.25", "1e1"}}));
+    EXPECT_THROW(ReadStrictPoints(PackedTable({{"46235.5", "2.1"}, {"46236,5", "2.2"}})), EConvertError);
+    EXPECT_THROW(ReadStrictPoints(PackedTable({{"46235.5"}})), EConvertError);
+    EXPECT_THROW(ReadStrictPoints(QByteArrayLiteral("not a table")), Exception);
+    EXPECT_TRUE(ReadStrictPoints(QByteArray()).empty());
+    const std::vector<TChartPoint> points = ReadStrictPoints(PackedTable({{"46235.5", "2.10"}, {"46236.25", "1e1"}}));
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[1], (TChartPoint{46236.25, 10}));
 }
