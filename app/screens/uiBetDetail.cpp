@@ -1,4 +1,5 @@
 #include "uiBetDetail.h"
+#include "uiScreenParts.h"
 
 #include "uiDiscovery.h"
 #include "uiFinalizedRow.h"
@@ -47,15 +48,6 @@ TBufferPanel* Panel(QWidget* parent, TAlign align, int size, int role)
     return p;
 }
 
-QLabel* Label(QWidget* parent, const QString& name, const QString& text, const QString& help)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);   // server and member texts are never markup
-    if (!help.isEmpty())
-        SetHelpKeyword(AsObject(l), help);
-    return l;
-}
 
 qint32 DecimalOr(const QByteArray& text, qint32 fallback)
 {
@@ -88,7 +80,7 @@ TStateButton* NewBetButton(QWidget* Parent, const QString& Name, const QString& 
     b->SetCaption(Caption);
     b->DisplayDefault().SetColor(0xE8DCD0);
     b->DisplayDefault().SetBorderStyle(fsFlat);
-    SetHelpKeyword(AsObject(b), Help);
+    SetHelpKeyword(b, Help);
     return b;
 }
 
@@ -132,7 +124,7 @@ QLineSeries* TBetChart::NewSeries(TColour colour, qreal width, const QString& ti
     pen.setWidthF(width);
     s->setPen(pen);
     s->setName(title);
-    SetHelpKeyword(AsObject(s), title);
+    SetHelpKeyword(s, title);
     chart()->addSeries(s);
     s->attachAxis(axisBottom);
     s->attachAxis(axisLeft);
@@ -209,7 +201,7 @@ void TBetChart::mouseReleaseEvent(QMouseEvent* event)
     ChartHelpArmed = false;
     // A series' help stands in for the chart's.
     QLineSeries* series = SeriesAt(event->position().toPoint());
-    if (series && HelpKeyword(AsObject(series)).isEmpty())
+    if (series && HelpKeyword(series).isEmpty())
         series = nullptr;
     Fire(OnHelp, series ? static_cast<QObject*>(series) : static_cast<QObject*>(this));
 }
@@ -229,9 +221,9 @@ TBetDetailHead::TBetDetailHead(QWidget* ChartParent, QWidget* BookParent, const 
 {
     pnlChart = Panel(ChartParent, alTop, ChartPanelHeight, crWindow);
     pnlChart->setObjectName(QStringLiteral("pnlChart"));
-    SetHelpKeyword(AsObject(pnlChart), ChartHelp);
-    lblEvent = Label(pnlChart, QStringLiteral("lblEvent"), QString(), QStringLiteral("Chart Event Name"));
-    lblTeams = Label(pnlChart, QStringLiteral("lblTeams"), QString(), QStringLiteral("Chart Team Names"));
+    SetHelpKeyword(pnlChart, ChartHelp);
+    lblEvent = NamedLabel(pnlChart, QStringLiteral("lblEvent"), QString(), QStringLiteral("Chart Event Name"));
+    lblTeams = NamedLabel(pnlChart, QStringLiteral("lblTeams"), QString(), QStringLiteral("Chart Team Names"));
     for (QLabel* l : {lblEvent, lblTeams}) {
         QFont bold = l->font();
         bold.setBold(true);
@@ -245,11 +237,11 @@ TBetDetailHead::TBetDetailHead(QWidget* ChartParent, QWidget* BookParent, const 
     chOdds->setObjectName(QStringLiteral("chOdds"));
     chOdds->resize(100, ChartHeight);
     SetAlign(chOdds, alClient);
-    SetHelpKeyword(AsObject(chOdds), ChartHelp);
+    SetHelpKeyword(chOdds, ChartHelp);
     chOdds->seOddsTaken->setName(OddsTitle);
-    SetHelpKeyword(AsObject(chOdds->seOddsTaken), OddsTitle);
+    SetHelpKeyword(chOdds->seOddsTaken, OddsTitle);
     chOdds->seMarkedAt->setName(MarkTitle);
-    SetHelpKeyword(AsObject(chOdds->seMarkedAt), MarkTitle);
+    SetHelpKeyword(chOdds->seMarkedAt, MarkTitle);
     chOdds->OnHelp = [this](QObject* s) { Fire(OnHelp, s); };
     chOdds->OnDoubleClick = [this] { Fire(OnChartDoubleClick); };
     WatchHelp(pnlChart);
@@ -257,23 +249,23 @@ TBetDetailHead::TBetDetailHead(QWidget* ChartParent, QWidget* BookParent, const 
     const QString bookHelp = QStringLiteral("Bookmaker Odds");
     pnlBookmakers = Panel(BookParent, alLeft, 200, crWindow);
     pnlBookmakers->setObjectName(QStringLiteral("pnlBookmakers"));
-    SetHelpKeyword(AsObject(pnlBookmakers), bookHelp);
+    SetHelpKeyword(pnlBookmakers, bookHelp);
     WatchHelp(pnlBookmakers);
-    lblBookmakers = Label(pnlBookmakers, QStringLiteral("lblBookmakers"), QStringLiteral("Bookmakers"), bookHelp);
+    lblBookmakers = NamedLabel(pnlBookmakers, QStringLiteral("lblBookmakers"), QStringLiteral("Bookmakers"), bookHelp);
     QFont bold = lblBookmakers->font();
     bold.setBold(true);
     lblBookmakers->setFont(bold);
     WatchHelp(lblBookmakers);
     for (int i = 0; i < Lines; ++i) {
         const QString n = QString::number(i + 1);
-        lblRank[size_t(i)] = Label(pnlBookmakers, QStringLiteral("lblRank") + n, n, bookHelp);
-        lblBookmaker[size_t(i)] = Label(pnlBookmakers, QStringLiteral("lblBookmaker") + n, QString(), bookHelp);
+        lblRank[size_t(i)] = NamedLabel(pnlBookmakers, QStringLiteral("lblRank") + n, n, bookHelp);
+        lblBookmaker[size_t(i)] = NamedLabel(pnlBookmakers, QStringLiteral("lblBookmaker") + n, QString(), bookHelp);
         QFont link = lblBookmaker[size_t(i)]->font();
         link.setUnderline(true);
         lblBookmaker[size_t(i)]->setFont(link);
         lblBookmaker[size_t(i)]->setCursor(Qt::PointingHandCursor);
-        lblDots[size_t(i)] = Label(pnlBookmakers, QStringLiteral("lblDots") + n, QString(), bookHelp);
-        lblOdds[size_t(i)] = Label(pnlBookmakers, QStringLiteral("lblOdds") + n, QString(), bookHelp);
+        lblDots[size_t(i)] = NamedLabel(pnlBookmakers, QStringLiteral("lblDots") + n, QString(), bookHelp);
+        lblOdds[size_t(i)] = NamedLabel(pnlBookmakers, QStringLiteral("lblOdds") + n, QString(), bookHelp);
         lblOdds[size_t(i)]->setAlignment(Qt::AlignCenter);
         for (QLabel* l : {lblRank[size_t(i)], lblBookmaker[size_t(i)], lblDots[size_t(i)], lblOdds[size_t(i)]})
             WatchHelp(l);
@@ -388,7 +380,7 @@ void TfmeBetScreen::BuildShared(const QString& ChartHelp, const QString& MarkTit
 
     pnlControl = Panel(this, alBottom, ControlBarHeight, crWindow);
     pnlControl->setObjectName(QStringLiteral("pnlControl"));
-    SetHelpKeyword(AsObject(pnlControl), QStringLiteral("Control Bar"));
+    SetHelpKeyword(pnlControl, QStringLiteral("Control Bar"));
     pnlBet = Panel(this, alClient, 100, crWindow);
     pnlBet->hide();
     lblHint = new QLabel(this);
@@ -406,9 +398,9 @@ void TfmeBetScreen::BuildShared(const QString& ChartHelp, const QString& MarkTit
 
     cbLogOdds = new QCheckBox(pnlControl);
     cbLogOdds->setObjectName(QStringLiteral("cbLogOdds"));
-    SetHelpKeyword(AsObject(cbLogOdds), QStringLiteral("Log Odds"));
-    lblLogOdds = Label(pnlControl, QStringLiteral("lblLogOdds"), QStringLiteral("Log Odds"), QStringLiteral("Log Odds"));
-    lblRecords = Label(pnlControl, QStringLiteral("lblRecords"), QStringLiteral("Records"), QStringLiteral("Records Field"));
+    SetHelpKeyword(cbLogOdds, QStringLiteral("Log Odds"));
+    lblLogOdds = NamedLabel(pnlControl, QStringLiteral("lblLogOdds"), QStringLiteral("Log Odds"), QStringLiteral("Log Odds"));
+    lblRecords = NamedLabel(pnlControl, QStringLiteral("lblRecords"), QStringLiteral("Records"), QStringLiteral("Records Field"));
     edRecords = new QSpinBox(pnlControl);
     edRecords->setObjectName(QStringLiteral("edRecords"));
     // Wider than the page limits: what is typed beyond them is brought back into them when sent.
@@ -417,7 +409,7 @@ void TfmeBetScreen::BuildShared(const QString& ChartHelp, const QString& MarkTit
     edRecords->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edRecords->setAlignment(Qt::AlignRight);
     SetColourRole(edRecords, crField);
-    SetHelpKeyword(AsObject(edRecords), QStringLiteral("Records Field"));
+    SetHelpKeyword(edRecords, QStringLiteral("Records Field"));
     edRecords->installEventFilter(this);
     bnShow = NewBetButton(pnlControl, QStringLiteral("bnShow"), QStringLiteral("Show"), QStringLiteral("Show Button"));
     bnShow->OnMouseUp = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {

@@ -16,13 +16,6 @@
 #include <array>
 #include <functional>
 
-// The frames' help keyword (the one the help panel reads), also where the grid's own overloads
-// for widgets are in sight.
-inline QObject* AsObject(QObject* Control)
-{
-    return Control;
-}
-
 class QCheckBox;
 class QLabel;
 class QLineSeries;

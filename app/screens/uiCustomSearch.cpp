@@ -155,7 +155,7 @@ void TCustomSearch::BuildControls()
     pnlControl->SetBorderOuter(fsFlat);
     pnlControl->SetBorderSides(sdTop);
     SetAlign(pnlControl, alBottom);
-    SetControlKeyword(pnlControl, QStringLiteral("Control Bar"));
+    SetHelpKeyword(pnlControl, QStringLiteral("Control Bar"));
     lblRecords = MakeLabel(pnlControl, QStringLiteral("Records"));
     edRecords = new QSpinBox(pnlControl);
     edRecords->setObjectName(QStringLiteral("edRecords"));
@@ -170,8 +170,8 @@ void TCustomSearch::BuildControls()
     bnSearch = MakeButton(pnlControl, "bnSearch", QStringLiteral("Search"));
     bnSearch->setFixedSize(ButtonWidth, ButtonHeight);
     for (QWidget* w : {static_cast<QWidget*>(lblRecords), static_cast<QWidget*>(edRecords)})
-        SetControlKeyword(w, QStringLiteral("Records Field"));
-    SetControlKeyword(bnSearch, QStringLiteral("Search Button"));
+        SetHelpKeyword(w, QStringLiteral("Records Field"));
+    SetHelpKeyword(bnSearch, QStringLiteral("Search Button"));
     bnSearch->OnMouseUp = [this](QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
         if (Button == Qt::LeftButton)
             Guard([this] { SearchClick(); });
@@ -204,9 +204,9 @@ void TCustomSearch::BuildControls()
 
     pnlFilters = MakePanel(pnlSearch, "pnlFilters", crSecondary);
     SetAlign(pnlFilters, alClient);
-    SetControlKeyword(pnlFilters, QStringLiteral("Filters Panel"));
+    SetHelpKeyword(pnlFilters, QStringLiteral("Filters Panel"));
     lblFilters = MakeHeading(pnlFilters, QStringLiteral("Filters"));
-    SetControlKeyword(lblFilters, QStringLiteral("Filters Panel"));
+    SetHelpKeyword(lblFilters, QStringLiteral("Filters Panel"));
 
     auto makeDate = [this](const char* name, const char* keyword) {
         auto* edit = new QDateEdit(pnlFilters);
@@ -217,7 +217,7 @@ void TCustomSearch::BuildControls()
         edit->setMinimumDate(QDate(1900, 1, 1));
         edit->setDate(QDate::currentDate());
         SetColourRole(edit, crField);
-        SetControlKeyword(edit, QLatin1String(keyword));
+        SetHelpKeyword(edit, QLatin1String(keyword));
         return edit;
     };
     lblDates = MakeLabel(pnlFilters, QStringLiteral("Dates"));
@@ -225,9 +225,9 @@ void TCustomSearch::BuildControls()
     lblTo = MakeLabel(pnlFilters, QStringLiteral("To"));
     dtStart = makeDate("dtStart", "Date From Filter");
     dtEnd = makeDate("dtEnd", "Date To Filter");
-    SetControlKeyword(lblDates, QStringLiteral("Date From Filter"));
-    SetControlKeyword(lblFrom, QStringLiteral("Date From Filter"));
-    SetControlKeyword(lblTo, QStringLiteral("Date To Filter"));
+    SetHelpKeyword(lblDates, QStringLiteral("Date From Filter"));
+    SetHelpKeyword(lblFrom, QStringLiteral("Date From Filter"));
+    SetHelpKeyword(lblTo, QStringLiteral("Date To Filter"));
 
     lblBetType = MakeLabel(pnlFilters, QStringLiteral("Bet Type"));
     rbBacking = new QRadioButton(pnlFilters);
@@ -240,7 +240,7 @@ void TCustomSearch::BuildControls()
     for (QWidget* w : {static_cast<QWidget*>(lblBetType), static_cast<QWidget*>(rbBacking),
                        static_cast<QWidget*>(rbLaying), static_cast<QWidget*>(lblBacking),
                        static_cast<QWidget*>(lblLaying)})
-        SetControlKeyword(w, QStringLiteral("Bet Type Filter"));
+        SetHelpKeyword(w, QStringLiteral("Bet Type Filter"));
 
     lblOdds = MakeLabel(pnlFilters, QStringLiteral("Odds"));
     lblBackLow = MakeLabel(pnlFilters, QStringLiteral("Low"));
@@ -253,7 +253,7 @@ void TCustomSearch::BuildControls()
         edit->setObjectName(QLatin1String(name));
         edit->setValue(value);
         SetColourRole(edit, crField);
-        SetControlKeyword(edit, QStringLiteral("Odds Filters"));
+        SetHelpKeyword(edit, QStringLiteral("Odds Filters"));
         return edit;
     };
     edOddsLow1 = makeOdds("edOddsLow1", 0);
@@ -263,10 +263,10 @@ void TCustomSearch::BuildControls()
     edOddsLow2 = makeOdds("edOddsLow2", 0);
     edOddsHigh2 = makeOdds("edOddsHigh2", 1000);
     for (QLabel* l : {lblOdds, lblBackLow, lblBackHigh, lblOdds1, lblOddsX, lblOdds2})
-        SetControlKeyword(l, QStringLiteral("Odds Filters"));
+        SetHelpKeyword(l, QStringLiteral("Odds Filters"));
 
     for (QWidget* w : findChildren<QWidget*>())
-        if (!ControlKeyword(w).isEmpty())
+        if (!HelpKeyword(w).isEmpty())
             WatchControl(w);
     // The screens name these after their own selection.
     for (QWidget* w : {static_cast<QWidget*>(pnlSelection), static_cast<QWidget*>(lblSelection),
@@ -731,7 +731,7 @@ int TCustomSearch::LogoTeamID() const
 void TCustomSearch::SetStatusText(const QString& Text)
 {
     SetHelpContext(this, 0);
-    SetControlKeyword(this, Text);
+    SetHelpKeyword(this, Text);
     Fire(OwnerEvent, this, TOwnerCode::StatusMessage);
 }
 

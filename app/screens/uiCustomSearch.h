@@ -21,16 +21,6 @@ class TfmeSearchRow;
 class TfmeTeamRow;
 struct TVirtualItem;
 
-// The help keyword that help and status messages read (the grid's cells keep their own).
-inline void SetControlKeyword(QObject* Control, const QString& Keyword)
-{
-    ::SetHelpKeyword(Control, Keyword);
-}
-inline QString ControlKeyword(const QObject* Control)
-{
-    return ::HelpKeyword(Control);
-}
-
 // An odds bound: two decimals at most, shown without trailing zeros, "." as the separator.
 class TOddsEdit : public QDoubleSpinBox {
     Q_OBJECT

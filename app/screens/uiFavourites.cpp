@@ -22,16 +22,16 @@ TfmeFavourites::TfmeFavourites(QObject* AOwner, QWidget* Parent, TAlign Align, T
     Request = std::make_unique<TFavourites>(ProxyNotify());
 
     for (QWidget* w : {static_cast<QWidget*>(pnlSelection), static_cast<QWidget*>(lblSelection)})
-        SetControlKeyword(w, QStringLiteral("Selection List"));
+        SetHelpKeyword(w, QStringLiteral("Selection List"));
     for (TStateButton* b : {bnSelectionPrior, bnSelectionNext})
-        SetControlKeyword(b, QStringLiteral("Favourites Scroll Buttons"));
+        SetHelpKeyword(b, QStringLiteral("Favourites Scroll Buttons"));
 
     lblNoFavourites = new QLabel(NoFavouritesText(), pnlSelection);
     lblNoFavourites->setObjectName(QStringLiteral("lblNoFavourites"));
     lblNoFavourites->setTextFormat(Qt::PlainText);
     lblNoFavourites->setAlignment(Qt::AlignCenter);
     lblNoFavourites->setWordWrap(true);
-    SetControlKeyword(lblNoFavourites, QStringLiteral("Selection List"));
+    SetHelpKeyword(lblNoFavourites, QStringLiteral("Selection List"));
     WatchControl(lblNoFavourites);
 
     vcFavourites = new TVirtualControl(pnlSelection);

@@ -38,7 +38,7 @@ TfmeFinalized::TfmeFinalized(QObject* AOwner, QWidget* Parent, TAlign Align, TZV
     imgAdvert->setAlignment(Qt::AlignCenter);
     imgAdvert->setCursor(Qt::PointingHandCursor);
     SetAlign(imgAdvert, alClient);
-    SetHelpKeyword(AsObject(imgAdvert), QStringLiteral("Bookmaker Logo"));
+    SetHelpKeyword(imgAdvert, QStringLiteral("Bookmaker Logo"));
     imgAdvert->installEventFilter(this);
     WatchHelp(imgAdvert);
 
@@ -47,7 +47,7 @@ TfmeFinalized::TfmeFinalized(QObject* AOwner, QWidget* Parent, TAlign Align, TZV
     pnlCreative->resize(0, 0);
     wbCreative = CreateEmbeddedBrowser(pnlCreative);
     wbCreative->setObjectName(QStringLiteral("wbCreative"));
-    SetHelpKeyword(AsObject(wbCreative), QStringLiteral("Bookmaker Logo"));
+    SetHelpKeyword(wbCreative, QStringLiteral("Bookmaker Logo"));
     wbCreative->OnBeforeNavigate = [this](const QUrl& url) {
         if (!IsOutsideLink(url))
             return true;

@@ -1,4 +1,5 @@
 #include "uiHistory.h"
+#include "uiScreenParts.h"
 
 #include "uiGrid.h"
 #include "uiGridFooter.h"
@@ -43,13 +44,6 @@ constexpr int RecordsLimitHigh = 999;
 // The finalized-at line runs past both ends of any odds range shown.
 constexpr double FinalizedLineReach = 1000;
 constexpr int SeriesHitPixels = 4;
-
-// The keyword the help panel reads from an owner event's sender. The grid cells' own
-// overload for widgets keeps its keyword elsewhere, so the call goes through QObject.
-void SetKeyword(QObject* control, const QString& keyword)
-{
-    SetHelpKeyword(control, keyword);
-}
 
 qreal XOf(TDateTime t)
 {
@@ -141,18 +135,10 @@ TBufferPanel* Panel(QWidget* parent, const QString& name, TAlign align, int size
     return p;
 }
 
-QLabel* Label(QWidget* parent, const QString& name, const QString& text, const QString& help)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    if (!help.isEmpty())
-        SetKeyword(l, help);
-    return l;
-}
 
 QLabel* Heading(QWidget* parent, const QString& text, const QString& help)
 {
-    QLabel* l = Label(parent, QString(), text, help);
+    QLabel* l = NamedLabel(parent, QString(), text, help);
     QFont bold = l->font();
     bold.setBold(true);
     l->setFont(bold);
@@ -164,7 +150,7 @@ TStateButton* Button(QWidget* parent, const QString& name, const QString& captio
     auto* b = new TStateButton(parent);
     b->setObjectName(name);
     b->SetCaption(caption);
-    SetKeyword(b, help);
+    SetHelpKeyword(b, help);
     b->DisplayDefault().SetColor(0xE8DCD0);
     b->DisplayDefault().SetBorderStyle(fsFlat);
     return b;
@@ -190,7 +176,7 @@ THistoryChart::THistoryChart(QWidget* parent) : QChartView(parent)
     c->setTitle(QString());
     c->setMargins(QMargins(2, 2, 2, 2));
     c->setBackgroundRoundness(0);
-    SetKeyword(this, QStringLiteral("History Chart"));
+    SetHelpKeyword(this, QStringLiteral("History Chart"));
 
     axisBottom = new QDateTimeAxis(c);
     axisBottom->setVisible(false);
@@ -210,7 +196,7 @@ THistoryChart::THistoryChart(QWidget* parent) : QChartView(parent)
     auto line = [&](const QString& keyword, TColour colour, qreal width, Qt::PenStyle style, QAbstractAxis* y) {
         auto* s = new QLineSeries(c);
         s->setName(keyword);
-        SetKeyword(s, keyword);
+        SetHelpKeyword(s, keyword);
         QPen pen(Colour(colour));
         pen.setWidthF(width);
         pen.setStyle(style);
@@ -223,7 +209,7 @@ THistoryChart::THistoryChart(QWidget* parent) : QChartView(parent)
     seStakesTop = new QLineSeries(c);
     seStakes = new QAreaSeries(seStakesTop);
     seStakes->setName(QStringLiteral("Stake Volume Series"));
-    SetKeyword(seStakes, seStakes->name());
+    SetHelpKeyword(seStakes, seStakes->name());
     seStakes->setBrush(Colour(StakeColour));
     seStakes->setPen(QPen(Colour(StakeOutline)));
     c->addSeries(seStakes);
@@ -380,21 +366,21 @@ void TfmeHistory::BuildControls()
     pnlControl = Panel(this, QStringLiteral("pnlControl"), alBottom, 36, ControlBarColour);
     SetColourRole(pnlControl, crWindow);
     SetControlColour(pnlControl, ControlBarColour);
-    SetKeyword(pnlControl, QStringLiteral("Control Bar"));
+    SetHelpKeyword(pnlControl, QStringLiteral("Control Bar"));
     {
         auto* row = new QHBoxLayout(pnlControl);
         row->setContentsMargins(8, 6, 8, 6);
         row->setSpacing(6);
-        lblRecords = Label(pnlControl, QStringLiteral("lblRecords"), QStringLiteral("Records"), QString());
+        lblRecords = NamedLabel(pnlControl, QStringLiteral("lblRecords"), QStringLiteral("Records"), QString());
         edRecords = new TRecordsEdit(pnlControl);
         edRecords->setObjectName(QStringLiteral("edRecords"));
         edRecords->setFixedWidth(50);
-        SetKeyword(edRecords, QStringLiteral("Records Field"));
-        SetKeyword(lblRecords, QStringLiteral("Records Field"));
-        lblLogOdds = Label(pnlControl, QStringLiteral("lblLogOdds"), QStringLiteral("Log Odds"), QStringLiteral("Log Odds"));
+        SetHelpKeyword(edRecords, QStringLiteral("Records Field"));
+        SetHelpKeyword(lblRecords, QStringLiteral("Records Field"));
+        lblLogOdds = NamedLabel(pnlControl, QStringLiteral("lblLogOdds"), QStringLiteral("Log Odds"), QStringLiteral("Log Odds"));
         cbLogOdds = new QCheckBox(pnlControl);
         cbLogOdds->setObjectName(QStringLiteral("cbLogOdds"));
-        SetKeyword(cbLogOdds, QStringLiteral("Log Odds"));
+        SetHelpKeyword(cbLogOdds, QStringLiteral("Log Odds"));
         bnShow = Button(pnlControl, QStringLiteral("bnShow"), QStringLiteral("Show"), QStringLiteral("Show Button"));
         bnShow->setFixedSize(70, 22);
         row->addWidget(lblRecords);
@@ -446,7 +432,7 @@ void TfmeHistory::BuildControls()
         ctSelection->setHeaderHidden(true);
         ctSelection->setColumnCount(1);
         ctSelection->setFrameShape(QFrame::NoFrame);
-        SetKeyword(ctSelection, QStringLiteral("Selection Tree"));
+        SetHelpKeyword(ctSelection, QStringLiteral("Selection Tree"));
         col->addWidget(ctSelection, 1);
     }
     // The tree's arrows page it up and down.
@@ -478,22 +464,22 @@ void TfmeHistory::BuildControls()
             d->setDisplayFormat(DateFormat);
             d->setCalendarPopup(true);
             d->setDate(QDate::currentDate());
-            SetKeyword(d, help);
+            SetHelpKeyword(d, help);
             return d;
         };
         dtStart = date(QStringLiteral("dtStart"), QStringLiteral("Date From Filter"));
         dtEnd = date(QStringLiteral("dtEnd"), QStringLiteral("Date To Filter"));
-        g->addWidget(Label(pnlFilters, QString(), QStringLiteral("From"), QStringLiteral("Date From Filter")), r, 0);
+        g->addWidget(NamedLabel(pnlFilters, QString(), QStringLiteral("From"), QStringLiteral("Date From Filter")), r, 0);
         g->addWidget(dtStart, r++, 1, 1, 2);
-        g->addWidget(Label(pnlFilters, QString(), QStringLiteral("To"), QStringLiteral("Date To Filter")), r, 0);
+        g->addWidget(NamedLabel(pnlFilters, QString(), QStringLiteral("To"), QStringLiteral("Date To Filter")), r, 0);
         g->addWidget(dtEnd, r++, 1, 1, 2);
         g->setRowMinimumHeight(r++, 6);
 
         g->addWidget(Heading(pnlFilters, QStringLiteral("Funds"), QStringLiteral("Stake Filter")), r, 0);
-        lblCurrencyLow = Label(pnlFilters, QStringLiteral("lblCurrencyLow"), QStringLiteral("Low"),
+        lblCurrencyLow = NamedLabel(pnlFilters, QStringLiteral("lblCurrencyLow"), QStringLiteral("Low"),
                                QStringLiteral("Stake Filter"));
         g->addWidget(lblCurrencyLow, r, 1);
-        g->addWidget(Label(pnlFilters, QString(), QStringLiteral("High"), QStringLiteral("Stake Filter")), r++, 2);
+        g->addWidget(NamedLabel(pnlFilters, QString(), QStringLiteral("High"), QStringLiteral("Stake Filter")), r++, 2);
         edStakeLow = new TFundsEdit(pnlFilters, 1, 1000000, 1);
         edStakeHigh = new TFundsEdit(pnlFilters, 1, 1000000, 1000);
         edReturnLow = new TFundsEdit(pnlFilters, -1000000, 1000000, -1000);
@@ -503,13 +489,13 @@ void TfmeHistory::BuildControls()
         edReturnLow->setObjectName(QStringLiteral("edReturnLow"));
         edReturnHigh->setObjectName(QStringLiteral("edReturnHigh"));
         for (QDoubleSpinBox* e : {edStakeLow, edStakeHigh})
-            SetKeyword(e, QStringLiteral("Stake Filter"));
+            SetHelpKeyword(e, QStringLiteral("Stake Filter"));
         for (QDoubleSpinBox* e : {edReturnLow, edReturnHigh})
-            SetKeyword(e, QStringLiteral("Return Filter"));
-        g->addWidget(Label(pnlFilters, QString(), QStringLiteral("Stake"), QStringLiteral("Stake Filter")), r, 0);
+            SetHelpKeyword(e, QStringLiteral("Return Filter"));
+        g->addWidget(NamedLabel(pnlFilters, QString(), QStringLiteral("Stake"), QStringLiteral("Stake Filter")), r, 0);
         g->addWidget(edStakeLow, r, 1);
         g->addWidget(edStakeHigh, r++, 2);
-        g->addWidget(Label(pnlFilters, QString(), QStringLiteral("Return"), QStringLiteral("Return Filter")), r, 0);
+        g->addWidget(NamedLabel(pnlFilters, QString(), QStringLiteral("Return"), QStringLiteral("Return Filter")), r, 0);
         g->addWidget(edReturnLow, r, 1);
         g->addWidget(edReturnHigh, r++, 2);
         g->setRowMinimumHeight(r++, 6);
@@ -521,8 +507,8 @@ void TfmeHistory::BuildControls()
             h->setContentsMargins(0, 0, 0, 0);
             auto* b = new QRadioButton(w);
             b->setObjectName(name);
-            SetKeyword(b, QStringLiteral("Bet Type Filter"));
-            label = Label(w, QStringLiteral("lbl") + text, text, QStringLiteral("Bet Type Filter"));
+            SetHelpKeyword(b, QStringLiteral("Bet Type Filter"));
+            label = NamedLabel(w, QStringLiteral("lbl") + text, text, QStringLiteral("Bet Type Filter"));
             label->installEventFilter(this);
             h->addWidget(b);
             h->addWidget(label, 1);
@@ -549,7 +535,7 @@ void TfmeHistory::BuildControls()
                      const std::vector<std::pair<QString, QString>>& rows, std::vector<QLabel**> values) {
         TBufferPanel* p = Panel(pnlHistory, name, align, 300, SchemeColour(role));
         SetColourRole(p, role);
-        SetKeyword(p, help);
+        SetHelpKeyword(p, help);
         auto* g = new QGridLayout(p);
         g->setContentsMargins(10, 6, 10, 6);
         g->setHorizontalSpacing(4);
@@ -557,9 +543,9 @@ void TfmeHistory::BuildControls()
         g->addWidget(Heading(p, heading, help), 0, 0, 1, 3);
         for (size_t k = 0; k < rows.size(); ++k) {
             const int row = int(k) + 1;
-            g->addWidget(Label(p, QString(), rows[k].first, rows[k].second), row, 0);
+            g->addWidget(NamedLabel(p, QString(), rows[k].first, rows[k].second), row, 0);
             g->addWidget(new TLeader(p), row, 1);
-            QLabel* v = Label(p, QString(), QString(), rows[k].second);
+            QLabel* v = NamedLabel(p, QString(), QString(), rows[k].second);
             v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             v->setMinimumWidth(40);
             g->addWidget(v, row, 2);
@@ -576,7 +562,7 @@ void TfmeHistory::BuildControls()
         col->setSpacing(0);
         lblTeams = Heading(pnlChart, QString(), QStringLiteral("Chart Team Names"));
         lblTeams->setObjectName(QStringLiteral("lblTeams"));
-        lblEvent = Label(pnlChart, QStringLiteral("lblEvent"), QString(), QStringLiteral("Chart Event Name"));
+        lblEvent = NamedLabel(pnlChart, QStringLiteral("lblEvent"), QString(), QStringLiteral("Chart Event Name"));
         for (QLabel* l : {lblTeams, lblEvent})
             l->setAlignment(Qt::AlignCenter);
         chOdds = new THistoryChart(pnlChart);

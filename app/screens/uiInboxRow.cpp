@@ -1,6 +1,5 @@
 #include "uiInboxRow.h"
 
-// uqzBase.h keeps QPointers to the browser and the area: their classes come first.
 #include "uqzArea.h"
 #include "uqzOLEControl.h"
 #include "uqzBase.h"

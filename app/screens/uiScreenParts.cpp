@@ -1,6 +1,5 @@
 #include "uiScreenParts.h"
 
-// uqzBase.h keeps QPointers to the browser and the area: their classes come first.
 #include "uqzArea.h"
 #include "uqzOLEControl.h"
 #include "uqzBase.h"
@@ -44,6 +43,16 @@ QLabel* ScreenLabel(QWidget* parent, const QString& caption, int x, int y, bool 
     }
     l->move(x, y);
     l->adjustSize();
+    return l;
+}
+
+QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QString& help)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);   // server and member texts are never markup
+    if (!help.isEmpty())
+        SetHelpKeyword(l, help);
     return l;
 }
 

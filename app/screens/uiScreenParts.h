@@ -19,6 +19,8 @@ class QWidget;
 TBufferPanel* ScreenPanel(QWidget* parent, TAlign align, int width, int height, TColour colour, int role = crNone);
 // A label at (X, Y) sized to its caption.
 QLabel* ScreenLabel(QWidget* parent, const QString& caption, int x, int y, bool bold = false);
+// A plain-text label named Name, with its help keyword (none when Help is empty).
+QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QString& help);
 QPen ScreenPen(TColour colour, int width, Qt::PenStyle style = Qt::SolidLine);
 
 class THelpWatch : public QObject {

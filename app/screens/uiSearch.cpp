@@ -27,7 +27,7 @@ TfmeSearch::TfmeSearch(QObject* AOwner, QWidget* Parent, TAlign Align, TZVKMaste
     Request = std::make_unique<TSearch>(ProxyNotify());
 
     for (QWidget* w : {static_cast<QWidget*>(pnlSelection), static_cast<QWidget*>(lblSelection)})
-        SetControlKeyword(w, QStringLiteral("Selection"));
+        SetHelpKeyword(w, QStringLiteral("Selection"));
     ctSelection = new QTreeWidget(pnlSelection);
     ctSelection->setObjectName(QStringLiteral("ctSelection"));
     ctSelection->setHeaderHidden(true);
@@ -37,7 +37,7 @@ TfmeSearch::TfmeSearch(QObject* AOwner, QWidget* Parent, TAlign Align, TZVKMaste
     ctSelection->setFrameShape(QFrame::NoFrame);
     ctSelection->setUniformRowHeights(true);
     SetColourRole(ctSelection, crWindow);
-    SetControlKeyword(ctSelection, QStringLiteral("Selection Tree"));
+    SetHelpKeyword(ctSelection, QStringLiteral("Selection Tree"));
     WatchControl(ctSelection);
     ctSelection->viewport()->installEventFilter(this);
 
@@ -53,10 +53,10 @@ TfmeSearch::TfmeSearch(QObject* AOwner, QWidget* Parent, TAlign Align, TZVKMaste
     bnSave->DisplayDefault().SetBorderStyle(fsFlat);
     bnSave->setFixedSize(bnSearch->size());
     for (QWidget* w : {static_cast<QWidget*>(lblSearchName), static_cast<QWidget*>(edFavourite)}) {
-        SetControlKeyword(w, QStringLiteral("Search Name"));
+        SetHelpKeyword(w, QStringLiteral("Search Name"));
         WatchControl(w);
     }
-    SetControlKeyword(bnSave, QStringLiteral("Save Search"));
+    SetHelpKeyword(bnSave, QStringLiteral("Save Search"));
     bnSave->OnMouseUp = [this](QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
         if (Button == Qt::LeftButton)
             Guard([this] { SaveClick(); });

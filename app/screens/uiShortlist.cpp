@@ -32,11 +32,11 @@ TfmeShortlist::TfmeShortlist(QObject* AOwner, QWidget* Parent, TAlign Align, TZV
     pnlFinalize->SetBorderOuter(fsNone);
     SetColourRole(pnlFinalize, crSecondary);
     SetAlign(pnlFinalize, alClient);
-    SetHelpKeyword(AsObject(pnlFinalize), QStringLiteral("Finalize Panel"));
+    SetHelpKeyword(pnlFinalize, QStringLiteral("Finalize Panel"));
     auto label = [this](const QString& name, const QString& text, const QString& help) {
         auto* l = new QLabel(text, pnlFinalize);
         l->setObjectName(name);
-        SetHelpKeyword(AsObject(l), help);
+        SetHelpKeyword(l, help);
         WatchHelp(l);
         return l;
     };
@@ -65,8 +65,8 @@ TfmeShortlist::TfmeShortlist(QObject* AOwner, QWidget* Parent, TAlign Align, TZV
         e->installEventFilter(this);
         WatchHelp(e);
     }
-    SetHelpKeyword(AsObject(edFairOdds), QStringLiteral("Fair Odds Field"));
-    SetHelpKeyword(AsObject(edStake), QStringLiteral("Stake Field"));
+    SetHelpKeyword(edFairOdds, QStringLiteral("Fair Odds Field"));
+    SetHelpKeyword(edStake, QStringLiteral("Stake Field"));
     bnFinalize = NewBetButton(pnlFinalize, QStringLiteral("bnFinalize"), QStringLiteral("Finalize"),
                               QStringLiteral("Finalize Button"));
     bnFinalize->OnMouseUp = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
@@ -180,7 +180,7 @@ void TfmeShortlist::FinalizeBet()
         ResetDetail();
         RefreshList();
         SetHelpContext(this, 0);
-        SetHelpKeyword(AsObject(this), QStringLiteral("The bet has been finalized."));
+        SetHelpKeyword(this, QStringLiteral("The bet has been finalized."));
         Fire(OwnerEvent, static_cast<QObject*>(this), TOwnerCode::StatusMessage);
     });
 }
