@@ -428,7 +428,7 @@ TEST_F(GridTest, RandomOperationsAgreeWithTheModel)
         grid->Clear();
         mirror.Rows.clear();
         mirror.RunningTop = 0;
-        model.Ranges.clear();
+        model.Clear();
         grid->Ranges().RebuildThreshold = round % 2 ? INT_MAX : -1;
         grid->setGeometry(0, 0, 360, 60 + pick(200));
         for (int step = 0; step < 50; ++step) {
