@@ -453,6 +453,41 @@ TEST_F(VirtualControlTest, UpdateBracketsFreezePaintingUntilTheLastEnd)
     EXPECT_TRUE(vc->updatesEnabled());
 }
 
+// A lock taken while the control is shown and released while its parent is hidden: once the
+// parent is back the rows are painted again.
+TEST_F(VirtualControlTest, AHiddenParentLeavesNoLockBehind)
+{
+    auto* host = new QWidget(&window);
+    host->setGeometry(0, 0, 300, 95);
+    vc->setParent(host);
+    vc->move(0, 0);
+    vc->show();
+    host->show();
+    Fill(5);
+    vc->BeginUpdate();
+    host->hide();
+    vc->EndUpdate();
+    host->show();
+    vc->BeginUpdate();
+    vc->EndUpdate();
+    EXPECT_EQ(vc->PaintLockCount(), 0);
+    EXPECT_TRUE(vc->updatesEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.grab().toImage().pixelColor(250, 5), RowColour(0));
+
+    // Hidden itself while its parent is hidden, however deep the lock: released.
+    vc->BeginUpdate();
+    vc->BeginUpdate();
+    host->hide();
+    vc->hide();
+    EXPECT_EQ(vc->PaintLockCount(), 0);
+    vc->show();
+    host->show();
+    EXPECT_TRUE(vc->updatesEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.grab().toImage().pixelColor(250, 5), RowColour(0));
+}
+
 TEST_F(VirtualControlTest, ReloadRebindsEveryShownRowAndClearStaysQuiet)
 {
     Fill(12);

@@ -1,6 +1,7 @@
 #include "uqzControl.h"
 
 #include "uqzGlobals.h"
+#include "uqzWidgets.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -219,14 +220,16 @@ void TCustomVirtualControl::SetColor(const QColor& Value)
 void TCustomVirtualControl::setVisible(bool visible)
 {
     // A control about to vanish never keeps itself frozen, however deep the lock was.
-    if (!visible && isVisible())
+    if (!visible && VisibleFlag(this))
         FPaintLock.Release();
     QFrame::setVisible(visible);
 }
 
 void TCustomVirtualControl::LockPaint(bool Lock)
 {
-    if (!isVisible())
+    // The control's own flag, as the frames have it: a parent hidden meanwhile must not keep
+    // a lock from being released.
+    if (!VisibleFlag(this))
         return;
     if (Lock)
         FPaintLock.Lock();
