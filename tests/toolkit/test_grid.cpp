@@ -258,6 +258,54 @@ TEST_F(GridTest, ScrollingOneRowKeepsFramesThatStayAndReusesTheFreedOne)
     EXPECT_EQ(InUse(), 4);
 }
 
+// A frame designed without height would fit without end: such rows count as one pixel, so a
+// long list of them makes no more frames than one-pixel rows would.
+TEST_F(GridTest, RowsWithoutHeightCountAsOnePixel)
+{
+    heights[5] = 0;
+    grid->BeginUpdate();
+    for (int i = 0; i < 2000; ++i)
+        Add(5);
+    Add(2);
+    grid->EndUpdate();
+    EXPECT_EQ(grid->Capacity(), 75);
+    EXPECT_EQ(grid->VisibleRows(), 75);
+    EXPECT_LE(created, 76);
+    EXPECT_EQ(InUse(), 75);
+}
+
+// Reload loads every bound frame again, so that what changed in the rows' data is shown.
+TEST_F(GridTest, ReloadShowsWhatChangedInTheShownRows)
+{
+    std::map<int, QString> texts;
+    grid->OnLoadFrame = [&](TCustomVirtualControl*, TVirtualItem item) {
+        auto* f = static_cast<TRowFrame*>(item.Frame);
+        f->Row = int(reinterpret_cast<intptr_t>(item.Data));
+        f->Text = texts[f->Row];
+        f->Show();
+    };
+    for (int i = 0; i < 10; ++i)
+        texts[i] = QStringLiteral("first %1").arg(i);
+    grid->BeginUpdate();
+    for (int i = 0; i < 10; ++i)
+        Add(i % 2 ? 2 : 3); // 20 15 20 15 ...: rows 0..3 in 75 pixels (70)
+    grid->EndUpdate();
+    ASSERT_EQ(grid->Capacity(), 4);
+    std::map<int, TVirtualFrame*> before;
+    for (int index : grid->Window)
+        before[index] = grid->GetItem(index).Frame;
+    for (auto& [row, text] : texts)
+        text = QStringLiteral("second %1").arg(row);
+    resets = 0;
+    grid->Reload();
+    EXPECT_EQ(resets, 0) << "frames that stay bound are only loaded again";
+    for (int index : grid->Window) {
+        auto* f = static_cast<TRowFrame*>(grid->GetItem(index).Frame);
+        EXPECT_EQ(f, before[index]);
+        EXPECT_EQ(f->Label->text(), QStringLiteral("second %1").arg(index));
+    }
+}
+
 TEST_F(GridTest, ContractHidesOneGroupAndTellsTheParentFrame)
 {
     grid->setGeometry(0, 0, 360, 300);

@@ -160,6 +160,16 @@ TEST_F(VirtualControlTest, ThousandItemsInOneUpdateMakeNoMoreFramesThanFit)
     }
 }
 
+// Rows of a frame designed without height count as one pixel: 95 of them fit, not all.
+TEST_F(VirtualControlTest, RowsWithoutHeightCountAsOnePixel)
+{
+    rowHeight = 0;
+    Fill(2000);
+    EXPECT_EQ(vc->Capacity(), 95);
+    EXPECT_LE(created, 96);
+    EXPECT_EQ(ShownRows().size(), 95u);
+}
+
 TEST_F(VirtualControlTest, FewItemsCapTheCapacity)
 {
     Fill(3);
