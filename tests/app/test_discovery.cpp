@@ -2,6 +2,7 @@
 // the reply, bookmaker lines and markets driving new requests, the saved settings with their
 // colour texts, failed requests, malformed point lists, the readout and the zoom.
 #include "app_session.h"
+#include "painted.h"
 #include "uiDiscovery.h"
 #include "uiODDialog.h"
 #include "uqzPanel.h"
@@ -343,6 +344,7 @@ TEST_F(DiscoveryTest, ThePaletteTravelsAsColourTextsAndComesBack)
     QTest::mouseClick(frame->pnlColour, Qt::LeftButton);
     EXPECT_EQ(screen->Palette[1], 0x123456u);
     EXPECT_EQ(ControlColour(frame->pnlColour), 0x123456u);
+    EXPECT_EQ(PaintedAt(frame->pnlColour, frame->pnlColour->rect().center()), ToQColor(0x123456));
     EXPECT_EQ(FromQColor(screen->RowAt(1)->Series->pen().color()), 0x123456u);
 
     Gateway().Clear();

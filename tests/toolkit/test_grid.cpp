@@ -3,6 +3,7 @@
 // randomized run of the grid against the brute-force model.
 #include "grid_model.h"
 #include "uqzGlobals.h"
+#include "uqzWidgets.h"
 #include "uqzGrid.h"
 
 #include <QApplication>
@@ -93,9 +94,7 @@ struct GridTest : ::testing::Test {
         grid->OnCreateFrame = [this](TCustomVirtualControl*, int type, TVirtualFrame*& frame) {
             ++created;
             auto* f = new TRowFrame(type, heights.at(type));
-            QPalette p = f->palette();
-            p.setColor(QPalette::Base, Shade(type));
-            f->setPalette(p);
+            SetControlColour(f, FromQColor(Shade(type)));
             frames.push_back(f);
             frame = f;
         };
@@ -583,10 +582,7 @@ TEST_F(GridTest, ScreenshotOfContractedGroups)
     auto* header = new TVirtualFrame(&window);
     header->resize(400, 22);
     header->setAutoFillBackground(true);
-    QPalette p = header->palette();
-    p.setColor(QPalette::Base, QColor(0x3a, 0x5f, 0x8f));
-    p.setColor(QPalette::WindowText, Qt::white);
-    header->setPalette(p);
+    SetControlColour(header, 0x8f5f3a);
     auto* caption = new QLabel(QStringLiteral("  Event                         Home        Away"), header);
     caption->setStyleSheet(QStringLiteral("color: white; font-weight: bold"));
     caption->setGeometry(0, 0, 400, 22);

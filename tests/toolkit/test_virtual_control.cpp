@@ -1,6 +1,7 @@
 #include "uqzControl.h"
 
 #include "uqzGlobals.h"
+#include "uqzWidgets.h"
 
 #include <QApplication>
 #include <QFile>
@@ -75,9 +76,7 @@ struct VirtualControlTest : ::testing::Test {
             auto* row = static_cast<TTestRow*>(item.Frame);
             row->Row = int(reinterpret_cast<intptr_t>(item.Data));
             row->Label->setText(QStringLiteral("Row %1").arg(row->Row));
-            QPalette p = row->palette();
-            p.setColor(QPalette::Base, RowColour(row->Row));
-            row->setPalette(p);
+            SetControlColour(row, FromQColor(RowColour(row->Row)));
         };
         window.show();
         QCoreApplication::processEvents();

@@ -94,8 +94,9 @@ void TBasePanel::resizeEvent(QResizeEvent* event)
 TCustomVirtualControl::TCustomVirtualControl(QWidget* parent) : QFrame(parent), FPaintLock(this)
 {
     resize(200, 100);
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Base);
+    // The window colour, as every control with a colour role has it, so that recolouring
+    // reaches what is painted.
+    SetControlColour(this, 0xFFFFFF);
 
     FEdit = new TVirtualHiddenEdit(this);
     FEdit->move(0, 0);
@@ -207,14 +208,12 @@ void TCustomVirtualControl::SetTabStop(bool Value)
 
 QColor TCustomVirtualControl::Color() const
 {
-    return palette().color(QPalette::Base);
+    return ToQColor(ControlColour(this));
 }
 
 void TCustomVirtualControl::SetColor(const QColor& Value)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, Value);
-    setPalette(p);
+    SetControlColour(this, FromQColor(Value));
 }
 
 void TCustomVirtualControl::setVisible(bool visible)
