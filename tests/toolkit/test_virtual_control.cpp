@@ -216,6 +216,117 @@ TEST_F(VirtualControlTest, ClearAndRefillReusesThePool)
     EXPECT_EQ(ShownRows(), Range(0, 4));
 }
 
+// ---- destruction ----
+
+namespace {
+// Row data that counts how many of it are alive.
+struct TCountedRow {
+    static inline int live = 0;
+    TCountedRow() { ++live; }
+    ~TCountedRow() { --live; }
+};
+
+// A control that owns its rows' data and frees it in its own release step, as the group bar
+// does.
+class TOwningControl : public TCustomVirtualControl {
+public:
+    using TCustomVirtualControl::TCustomVirtualControl;
+    int released = 0;
+
+protected:
+    void DoReleaseData(TVirtualItem& Item) override
+    {
+        delete static_cast<TCountedRow*>(Item.Data);
+        Item.Data = nullptr;
+        ++released;
+    }
+};
+
+// An owner whose destructor body marks it as no longer whole.
+class TOwner : public QWidget {
+public:
+    TOwner(QWidget* parent, bool& whole) : QWidget(parent), whole_(whole) { whole_ = true; }
+    ~TOwner() override { whole_ = false; }
+
+private:
+    bool& whole_;
+};
+
+void FillCounted(TCustomVirtualControl* c, int n)
+{
+    c->OnCreateFrame = [](TCustomVirtualControl*, TVirtualFrame*& frame) { frame = new TVirtualFrame; };
+    c->BeginUpdate();
+    for (int i = 0; i < n; ++i)
+        c->Add(new TCountedRow);
+    c->EndUpdate();
+}
+}
+
+// A control going with the widget that holds it is still whole when its rows go, so its own
+// class's release step frees them.
+TEST(VirtualDestruction, ARowReleaseOfTheControlsOwnClassRunsWhenItGoesWithItsParent)
+{
+    TCountedRow::live = 0;
+    auto* holder = new QWidget;
+    auto* panel = new QWidget(holder);
+    auto* control = new TOwningControl(panel);
+    FillCounted(control, 12);
+    ASSERT_EQ(TCountedRow::live, 12);
+    delete holder;
+    EXPECT_EQ(TCountedRow::live, 0);
+}
+
+// Rows go when the outermost widget that takes the control along starts to go, while the owner
+// between them (whose handlers the control calls) is still whole; nothing but the release is
+// called out after that.
+TEST(VirtualDestruction, RowsGoWhileTheOwnerIsWholeAndNothingElseIsCalledOut)
+{
+    TCountedRow::live = 0;
+    bool whole = false;
+    auto* window = new QWidget;
+    auto* owner = new TOwner(window, whole);
+    auto* panel = new QWidget(owner);
+    auto* control = new TVirtualControl(panel);
+    FillCounted(control, 8);
+    control->SetSelected(3);
+    int releasedWhole = 0, releasedBroken = 0, others = 0;
+    control->OnReleaseData = [&](TCustomVirtualControl*, TVirtualItem item) {
+        ++(whole ? releasedWhole : releasedBroken);
+        delete static_cast<TCountedRow*>(item.Data);
+    };
+    control->OnUnloadFrame = [&](TCustomVirtualControl*, TVirtualItem) { ++others; };
+    control->OnBeforeSelected = [&](TCustomVirtualControl*, int, bool&) { ++others; };
+    control->OnShowScrollbar = [&](TCustomVirtualControl*) { ++others; };
+    // A control moved in after its creation is watched where it now stands.
+    auto* moved = new TOwningControl(nullptr);
+    FillCounted(moved, 3);
+    moved->setParent(panel);
+    delete window;
+    EXPECT_EQ(releasedWhole, 8);
+    EXPECT_EQ(releasedBroken, 0);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(TCountedRow::live, 0);
+}
+
+// A widget that is no longer above the control does not take its rows when it goes, and a
+// control deleted on its own still releases its rows through its events.
+TEST(VirtualDestruction, OnlyWidgetsStillAboveTheControlTakeItsRows)
+{
+    TCountedRow::live = 0;
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    auto* control = new TVirtualControl(first);
+    FillCounted(control, 5);
+    control->OnReleaseData = [](TCustomVirtualControl*, TVirtualItem item) { delete static_cast<TCountedRow*>(item.Data); };
+    control->setParent(second);
+    delete first;
+    EXPECT_EQ(control->ItemCount(), 5);
+    EXPECT_EQ(TCountedRow::live, 5);
+    delete control;
+    EXPECT_EQ(TCountedRow::live, 0);
+    delete second;
+}
+
 TEST_F(VirtualControlTest, ReleaseDataRunsFromLastToFirst)
 {
     std::vector<int> released;
