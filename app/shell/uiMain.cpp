@@ -1,6 +1,5 @@
 #include "uiMain.h"
 
-#include "uFormTools.h"
 #include "uZVKCodes.h"
 #include "uiBase.h"
 #include "uiPictures.h"
@@ -82,8 +81,6 @@ TStateButton* MainButton(QWidget* parent, const QString& caption, const QString&
     b->DisplayDown().SetActive(true);
     b->DisplayHover().SetActive(true);
     SetHelpKeyword(b, keyword);
-    if (FormTools)
-        b->SetHoverNet(FormTools->HoverNet);
     return b;
 }
 
@@ -259,6 +256,7 @@ void TfrmMain::Help(QObject* Control)
 
 void TfrmMain::FormCreate()
 {
+    TZVKForm::FormCreate();
     CreateClientFrame();
     BringSkinToFront();
     lblCaption->setText(ProductName);
