@@ -216,6 +216,56 @@ TEST_F(VirtualControlTest, ClearAndRefillReusesThePool)
     EXPECT_EQ(ShownRows(), Range(0, 4));
 }
 
+// ---- tab order ----
+
+// The control takes its place in the Tab order beside other controls, as the member goes
+// through them with Tab; a tab stop off leaves its place but lets Tab pass it by.
+TEST(VirtualTabOrder, TheControlTakesItsPlaceAmongTheControlsBesideIt)
+{
+    // An edit before the panel that holds the three.
+    QWidget window;
+    window.resize(300, 260);
+    auto* before = new QLineEdit(&window);
+    auto* panel = new QWidget(&window);
+    panel->setGeometry(0, 40, 300, 220);
+    auto* a = new QLineEdit(panel);
+    auto* list = new TVirtualControl(panel);
+    auto* b = new QLineEdit(panel);
+    list->setGeometry(0, 40, 200, 100);
+    b->move(0, 150);
+    list->SetTabStop(true);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(TabOrder(a), 0);
+    EXPECT_EQ(list->TabOrder(), 1);
+    EXPECT_EQ(TabOrder(b), 2);
+
+    list->SetTabOrder(0);
+    EXPECT_EQ(list->TabOrder(), 0);
+    EXPECT_EQ(TabOrder(a), 1);
+    EXPECT_EQ(TabOrder(b), 2);
+    // Tab goes before, the list, a, b, and round again.
+    before->setFocus();
+    for (QWidget* next : {static_cast<QWidget*>(list->HiddenEdit()), static_cast<QWidget*>(a),
+                          static_cast<QWidget*>(b), static_cast<QWidget*>(before)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+
+    list->SetTabOrder(7);   // past the end: the last place
+    EXPECT_EQ(list->TabOrder(), 2);
+    EXPECT_EQ(TabOrder(a), 0);
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), list->HiddenEdit());
+    list->SetTabStop(false);
+    EXPECT_EQ(list->TabOrder(), 2);
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
 // ---- destruction ----
 
 namespace {

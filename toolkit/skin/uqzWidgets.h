@@ -67,6 +67,13 @@ void Realign(QWidget* parent);
 // whatever its ancestors are.
 bool VisibleFlag(const QWidget* control);
 
+// ---- tab order ----
+// A control's place in the order Tab goes through the controls beside it (its parent's
+// children that take the keyboard, themselves or inside), from 0; -1 when it takes none.
+int TabOrder(const QWidget* control);
+// Moves the control to that place (clamped); the others keep their order around it.
+void SetTabOrder(QWidget* control, int order);
+
 // ---- clock and cursor ----
 // Milliseconds of a steady clock, wrapping at 32 bits like the system tick count.
 quint32 TickCount();

@@ -4,6 +4,7 @@
 // type and bound to an item only while that item is on screen.
 
 #include "uqzRedraw.h"
+#include "uqzWidgets.h"
 #include "uqzvFrame.h"
 
 #include <QFrame>
@@ -196,6 +197,10 @@ public:
     void SetBorderOuter(TFrameStyleEx Value);
     bool TabStop() const;
     void SetTabStop(bool Value);
+    // The control's place in the Tab order among the controls beside it; its hidden edit is
+    // what takes the keyboard.
+    int TabOrder() const { return ::TabOrder(this); }
+    void SetTabOrder(int Value) { ::SetTabOrder(this, Value); }
     QColor Color() const;
     void SetColor(const QColor& Value);
 
