@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <vector>
 
@@ -250,6 +251,15 @@ TEST_F(FormTest, SkinLiesAboveContentAfterBringSkinToFront)
     EXPECT_TRUE(atButton == form->bnClose || form->bnClose->isAncestorOf(atButton));
     QWidget* atBar = form->childAt(bar);
     EXPECT_TRUE(form->pnlBar->isAncestorOf(atBar) || atBar == form->pnlBar);
+}
+
+TEST_F(FormTest, TheMinimiseButtonMinimisesOnTheLeftButtonOnly)
+{
+    QTest::mouseClick(form->bnMinimize->Face(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
+    QTest::mouseClick(form->bnMinimize->Face(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(form->MiniMode());
 }
 
 TEST_F(FormTest, CaptionButtonsStandAtTheTopRight)

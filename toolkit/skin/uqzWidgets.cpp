@@ -384,8 +384,10 @@ void TImage::Prepare()
 {
     shown_ = picture_;
     if (transparent_ && !shown_.isNull()) {
+        // The pixmap's own mask: pixels of the key colour go transparent (the image's mask of
+        // the same name would come out the other way round as a bitmap).
         const QImage image = picture_.toImage();
-        shown_.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskOutColor)));
+        shown_.setMask(picture_.createMaskFromColor(image.pixelColor(0, image.height() - 1), Qt::MaskInColor));
     }
     update();
 }

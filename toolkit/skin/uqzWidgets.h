@@ -4,6 +4,7 @@
 // replaced, so that those rules are testable).
 
 #include <QColor>
+#include <QFont>
 #include <QPixmap>
 #include <QPoint>
 #include <QWidget>
@@ -19,6 +20,13 @@ QColor ToQColor(TColour colour);
 TColour FromQColor(const QColor& colour);
 // The platform's button-face colour, the default background of a state button's looks.
 TColour SystemButtonFace();
+
+// A font as the forms' controls carry it: the typeface with its height, pitch and style, and
+// the colour of the text drawn in it.
+struct TFont {
+    QFont Face;
+    TColour Color = 0;
+};
 
 // ---- colour roles ----
 // The role a control's background colour plays in the scheme. It is a property of its own
