@@ -251,6 +251,23 @@ TEST(GridRanges, ContractsAndExpandsDoNotMixInOneUpdate)
             r.ItemVisible(bad, true);
         },
         Exception);
+    // A row outside the rows is refused on either way of bookkeeping, before anything changes.
+    for (int threshold : {INT_MAX, -1}) {
+        r.RebuildThreshold = threshold;
+        for (int bad : {-1, 14, 99}) {
+            EXPECT_THROW(r.ContractNow(bad, 0, false), Exception) << bad;
+            EXPECT_THROW(r.ExpandNow(bad, 0, false), Exception) << bad;
+        }
+        EXPECT_EQ(r.RangeCount(), 1);
+        EXPECT_EQ(r.HiddenCount(), 3);
+    }
+    // Also behind a request that already made a rebuild due: the one before it stays done.
+    r.RebuildThreshold = -1;
+    r.Queue(true, 7, 1, false);
+    r.Queue(true, 99, 0, false);
+    EXPECT_THROW(r.PerformQueued(nullptr), Exception);
+    EXPECT_TRUE(r.IsContracted(7, 1));
+    EXPECT_EQ(r.HiddenCount(), 6);
 }
 
 TEST(GridRanges, RecursiveExpandOpensNestedRunsPlainExpandKeepsThem)

@@ -765,8 +765,15 @@ void TRowRanges::ContractParent(int parent, quint16 group, bool recursive, bool 
 void TRowRanges::PerformContract(int index, quint16 group, bool recursive)
 {
     Sync();
-    if (IsHidden(index))
+    // A rebuild already due needs no look at the row, only the check of its index.
+    if (RebuildAll) {
+        if (index < 0 || index >= synced_) {
+            int probe = index;
+            ItemVisible(probe, true); // raises the invalid index
+        }
+    } else if (IsHidden(index)) {
         RebuildAll = true;
+    }
     int cursor = index + 1;
     ContractParent(index, group, recursive, true, cursor);
 }
@@ -774,8 +781,15 @@ void TRowRanges::PerformContract(int index, quint16 group, bool recursive)
 void TRowRanges::PerformExpand(int index, quint16 group, bool recursive)
 {
     Sync();
-    if (IsHidden(index))
+    // A rebuild already due needs no look at the row, only the check of its index.
+    if (RebuildAll) {
+        if (index < 0 || index >= synced_) {
+            int probe = index;
+            ItemVisible(probe, true); // raises the invalid index
+        }
+    } else if (IsHidden(index)) {
         RebuildAll = true;
+    }
     // After the last range a range at the very end stands in.
     TContractRange sentinel;
     sentinel.First = sentinel.Last = INT_MAX;
