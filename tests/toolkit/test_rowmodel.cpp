@@ -539,7 +539,7 @@ TPlainRows ManyTypes(std::mt19937& rng, int types, int events)
 TEST(GridRanges, ManyTypesAndEmptyRowsAgreeWithTheModel)
 {
     std::mt19937 rng(99);
-    for (int types : {4, 16, 17, 40}) {
+    for (int types : {4, 5, 16, 17, 40}) {
         TPlainRows rows = ManyTypes(rng, types, 300);
         THarness compact(rows, 200), walked(rows, 200);
         walked.Ranges.CompactLookups = false;

@@ -148,6 +148,7 @@ void TRowRanges::ClearRows() const
     type_.clear();
     hidden_.clear();
     codes_.clear();
+    codeBits_ = 2;
     block_.assign(1, TNode{});
     types_.clear();
     synced_ = 0;
@@ -168,7 +169,7 @@ void TRowRanges::Sync() const
         row_.reserve(size_t(n));
         type_.reserve(size_t(n));
         hidden_.resize(size_t(blocks), 0);
-        codes_.resize(size_t(blocks) * CodeWords, 0);
+        codes_.resize((size_t(n) * size_t(codeBits_) + 63) / 64, 0);
         block_.resize(size_t(blocks) + 1);
         int lastID = 0;
         size_t lastType = types_.size();
@@ -182,6 +183,16 @@ void TRowRanges::Sync() const
                     if (types_.size() > 0xFFFF)
                         throw Exception(QStringLiteral("Too many row types"));
                     types_.push_back(TType{id, rows_.TypeHeight(id), 0});
+                    // One type more than the codes hold: wider codes, or none past the widest.
+                    if (coded_ && types_.size() > size_t(1) << codeBits_) {
+                        if (codeBits_ < MaxCodeBits) {
+                            codeBits_ = MaxCodeBits;
+                            codes_.assign((size_t(n) * size_t(codeBits_) + 63) / 64, 0);
+                            for (int k = 0; k < i; ++k)
+                                SetCode(k, type_[size_t(k)]);
+                        }
+                        coded_ = types_.size() <= size_t(1) << codeBits_;
+                    }
                 }
                 lastID = id;
             }
@@ -191,11 +202,8 @@ void TRowRanges::Sync() const
             nextTop_ = qint64(top) + types_[lastType].Height;
             row_.push_back(TRow{rows_.RowLevel(i), rows_.RowGroup(i)});
             type_.push_back(quint16(lastType));
-            if (lastType < size_t(CodeTypes))
-                codes_[(size_t(i) >> BlockShift) * CodeWords + size_t(i & (BlockRows - 1)) / CodesPerWord] |=
-                    quint64(lastType) << ((i % CodesPerWord) * CodeBits);
-            else
-                coded_ = false;
+            if (coded_)
+                SetCode(i, int(lastType));
             if ((i & (BlockRows - 1)) == 0)
                 block_[size_t(i) >> BlockShift].Top = top;
         }
@@ -221,6 +229,12 @@ void TRowRanges::Sync() const
         topsFollow_ = false;
         BuildSums();
     }
+}
+
+void TRowRanges::SetCode(int index, int type) const
+{
+    const size_t bit = size_t(index) * size_t(codeBits_);
+    codes_[bit / 64] |= quint64(type) << (bit % 64);
 }
 
 void TRowRanges::BuildSums() const

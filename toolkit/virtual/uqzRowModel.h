@@ -167,13 +167,11 @@ private:
     // enough to stay in the cache, and a short walk inside one block. Node b holds the top of
     // block b's first row and the Fenwick sum of blocks b - lowbit(b) .. b - 1, side by side, so
     // that a descent reads one place per step. Each block also keeps its rows' hidden flags in a
-    // word and their types in 4-bit codes, so that the walk reads no per-row array at all.
+    // word, and the rows' types are kept as codes of 2 bits (up to 4 types) or 4 bits (up to
+    // 16), so that the walk reads no per-row array at all.
     static constexpr int BlockShift = 6;
     static constexpr int BlockRows = 1 << BlockShift;
-    static constexpr int CodeBits = 4;
-    static constexpr int CodeTypes = 1 << CodeBits;
-    static constexpr int CodesPerWord = 64 / CodeBits;
-    static constexpr int CodeWords = BlockRows / CodesPerWord;
+    static constexpr int MaxCodeBits = 4;
     struct TNode {
         qint32 Top = 0;
         qint32 Sum = 0;
@@ -184,14 +182,15 @@ private:
     // follows a change of a type's height.
     void Sync() const;
     void ClearRows() const;
+    void SetCode(int index, int type) const;
     bool Hidden(int index) const { return (hidden_[size_t(index) >> BlockShift] >> (index & (BlockRows - 1))) & 1; }
     // The row's type, from the codes while every type has one.
     int TypeAt(int index) const
     {
         if (!coded_)
             return type_[size_t(index)];
-        const size_t word = (size_t(index) >> BlockShift) * CodeWords + size_t(index & (BlockRows - 1)) / CodesPerWord;
-        return int(codes_[word] >> ((index % CodesPerWord) * CodeBits)) & (CodeTypes - 1);
+        const size_t bit = size_t(index) * size_t(codeBits_);
+        return int(codes_[bit / 64] >> (bit % 64)) & ((1 << codeBits_) - 1);
     }
     int RowHeight(int index) const { return types_[size_t(TypeAt(index))].Height; }
     // Rows are located through the blocks alone while every type has a code and the rows' tops
@@ -287,7 +286,8 @@ private:
     mutable std::vector<TRow> row_;
     mutable std::vector<quint16> type_; // into types_
     mutable std::vector<quint64> hidden_; // a bit a row, a word a block
-    mutable std::vector<quint64> codes_;  // CodeWords a block
+    mutable std::vector<quint64> codes_;  // codeBits_ a row
+    mutable int codeBits_ = 2;
     mutable bool coded_ = true;
     mutable bool topsFollow_ = true;
     mutable qint64 nextTop_ = 0; // the top after the last row taken in, by its type's height
