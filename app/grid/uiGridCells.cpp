@@ -1,6 +1,7 @@
 #include "uiGridCells.h"
 
 #include "uFormTools.h"
+#include "uqzPlainText.h"
 
 #include <QEvent>
 #include <QImage>
@@ -71,10 +72,9 @@ TGridCell::TGridCell(QWidget* parent, int width, TAlign align, bool withLabel, Q
     resize(width, 19);
     SetAlign(this, align);
     if (withLabel) {
-        label_ = new QLabel(this);
+        label_ = new TLabel(this);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
         label_->setAlignment(textAlign);
-        label_->setTextFormat(Qt::PlainText);   // server text, shown as it is
     }
     Arrange();
 }

@@ -81,8 +81,9 @@ QString RowHint(int typeId, const TStringArray& row, bool odds = false);
 // The same markup as Qt rich text: each part a table row with the label in a column of the
 // indent's width. Texts are escaped, so a server text shows as it is.
 QString HintToRichText(const QString& hint);
-// Sets a control's hint (kept as given) and its tool tip (rich text); an empty hint clears both.
-void SetHint(QWidget* control, const QString& hint);
+// Sets a control's hint (kept as given) and its tool tip, the one control text shown as rich
+// text: the hint's own markup around escaped server texts. An empty hint clears both.
+void SetRichHint(QWidget* control, const QString& hint);
 QString Hint(const QWidget* control);
 
 // ---- frames ----

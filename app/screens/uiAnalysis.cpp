@@ -4,6 +4,7 @@
 #include "uiGrid.h"
 #include "uiScreenParts.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 #include "uqzStrings.h"
 
@@ -98,12 +99,10 @@ void TfmeAnalysis::BuildControls()
     pnlShortlist = ScreenPanel(this, alClient, 760, 294, SchemeColour(crWindow), crWindow);
     pnlChart = ScreenPanel(pnlShortlist, alTop, 760, 176, SchemeColour(crWindow), crWindow);
     help->Watch(pnlChart, QStringLiteral("Analysis Chart"), shown);
-    lblPopulation = new QLabel(pnlChart);
-    lblPopulation->setTextFormat(Qt::PlainText);
+    lblPopulation = new TLabel(pnlChart);
     lblPopulation->setAlignment(Qt::AlignCenter);
     help->Watch(lblPopulation, QStringLiteral("Analysis Title"), shown);
-    lblMetricField = new QLabel(pnlChart);
-    lblMetricField->setTextFormat(Qt::PlainText);
+    lblMetricField = new TLabel(pnlChart);
     lblMetricField->setAlignment(Qt::AlignCenter);
     QFont bold = lblMetricField->font();
     bold.setBold(true);

@@ -11,6 +11,7 @@
 #include "uiTeamRow.h"
 #include "uqzDates.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 
 #include <QCheckBox>
@@ -383,8 +384,7 @@ void TfmeBetScreen::BuildShared(const QString& ChartHelp, const QString& MarkTit
     SetHelpKeyword(pnlControl, QStringLiteral("Control Bar"));
     pnlBet = Panel(this, alClient, 100, crWindow);
     pnlBet->hide();
-    lblHint = new QLabel(this);
-    lblHint->setTextFormat(Qt::PlainText);
+    lblHint = new TLabel(this);
     lblHint->setAlignment(Qt::AlignCenter);
     lblHint->setWordWrap(true);
     lblHint->hide();

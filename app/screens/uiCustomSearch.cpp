@@ -12,6 +12,7 @@
 #include "uqzDates.h"
 #include "uqzGlobals.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 #include "uqzStrings.h"
 
@@ -43,8 +44,7 @@ constexpr int RecordsMax = 999;
 
 QLabel* MakeLabel(QWidget* parent, const QString& caption)
 {
-    auto* label = new QLabel(caption, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new TLabel(caption, parent);
     label->setAutoFillBackground(false);
     return label;
 }
@@ -602,8 +602,6 @@ int TCustomSearch::MarketOfRow(TfmeSearchRow* Row)
 
 void TCustomSearch::PointDialog(TODDialog* D, TfmeSearchRow* Row)
 {
-    // Team names are the server's text: shown as they are, never as markup.
-    D->lblTeams->setTextFormat(Qt::PlainText);
     D->lblTeams->setText(Row->lblHome->text() + QStringLiteral(" vs ") + Row->lblAway->text());
     D->DiscoveryScreen->RecordID = Grid->RecordID;
     D->DiscoveryScreen->Market = MarketOfRow(Row);

@@ -3,6 +3,7 @@
 #include "uqzControl.h"
 #include "uqzForm.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 
 #include <QCheckBox>
@@ -70,7 +71,7 @@ TBufferPanel* Bar(QWidget* parent, TAlign align, int size, TColour colour)
 
 QLabel* Caption(QWidget* parent, const QString& text, const QString& help)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new TLabel(text, parent);
     if (!help.isEmpty())
         SetHelpKeyword(l, help);
     return l;

@@ -6,6 +6,7 @@
 #include "uqzConfig.h"
 #include "uqzOLEControl.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -33,7 +34,7 @@ TfmeFinalized::TfmeFinalized(QObject* AOwner, QWidget* Parent, TAlign Align, TZV
     pnlAdvert->SetColor(NoAdvertColour);
     SetAlign(pnlAdvert, alClient);
     pnlAdvert->installEventFilter(this);
-    imgAdvert = new QLabel(pnlAdvert);
+    imgAdvert = new TLabel(pnlAdvert);
     imgAdvert->setObjectName(QStringLiteral("imgAdvert"));
     imgAdvert->setAlignment(Qt::AlignCenter);
     imgAdvert->setCursor(Qt::PointingHandCursor);

@@ -11,6 +11,7 @@
 #include "uiTeamRow.h"
 #include "uqzControl.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 #include "uqzStrings.h"
 
@@ -247,10 +248,9 @@ void TfmeOverview::BuildControls()
     lblPopularity = ScreenLabel(pnlPopularity, QStringLiteral("Popularity"), 12, 4, true);
 
     const auto makeRow = [this](TStatisticRow& row, QWidget* panel, const QString& caption, const QString& keyword) {
-        row.Caption = new QLabel(caption, panel);
+        row.Caption = new TLabel(caption, panel);
         row.Leader = new TDotLeader(panel);
-        row.Value = new QLabel(panel);
-        row.Value->setTextFormat(Qt::PlainText);
+        row.Value = new TLabel(panel);
         row.Value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         for (QWidget* w : {static_cast<QWidget*>(row.Caption), static_cast<QWidget*>(row.Leader),
                            static_cast<QWidget*>(row.Value)})

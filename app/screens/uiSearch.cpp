@@ -4,6 +4,7 @@
 #include "uiGridRules.h"
 #include "uiTeamRow.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 #include "uqzStrings.h"
 
@@ -41,8 +42,7 @@ TfmeSearch::TfmeSearch(QObject* AOwner, QWidget* Parent, TAlign Align, TZVKMaste
     WatchControl(ctSelection);
     ctSelection->viewport()->installEventFilter(this);
 
-    lblSearchName = new QLabel(QStringLiteral("Name"), pnlControl);
-    lblSearchName->setTextFormat(Qt::PlainText);
+    lblSearchName = new TLabel(QStringLiteral("Name"), pnlControl);
     edFavourite = new QLineEdit(pnlControl);
     edFavourite->setObjectName(QStringLiteral("edFavourite"));
     SetColourRole(edFavourite, crField);

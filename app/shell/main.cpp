@@ -6,14 +6,13 @@
 #include "uqzEnvironment.h"
 #include "uqzForm.h"
 #include "uqzGlobals.h"
+#include "uqzPlainText.h"
 #include "uqzTerminate.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLocale>
-#include <QMessageBox>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QToolTip>
@@ -55,27 +54,6 @@ protected:
             return false;
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), w->toolTip(), w, QRect(), HidePause);
         return true;
-    }
-};
-
-// What a fatal stop shows: real message boxes, the main window hidden, the loop ended.
-class TWidgetPresenter final : public IPresenter {
-public:
-    QPointer<QWidget> MainWindow;
-
-    void HideMainWindow() override
-    {
-        if (MainWindow)
-            MainWindow->hide();
-    }
-    void ShowMessage(const QString& title, const QString& text) override
-    {
-        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, MainWindow && MainWindow->isVisible() ? MainWindow.data() : nullptr);
-        box.exec();
-    }
-    void RequestQuit() override
-    {
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "uqzConfig.h"
 #include "uqzOLEControl.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzSettings.h"
 #include "uqzStateButton.h"
 #include "uqzTerminate.h"
@@ -93,7 +94,7 @@ TStateButton* Button(QWidget* parent, const QString& caption, int width, int hei
 
 QLabel* Label(QWidget* parent, const QString& caption, int x, int y)
 {
-    auto* l = new QLabel(caption, parent);
+    auto* l = new TLabel(caption, parent);
     l->move(x, y);
     l->adjustSize();
     return l;
@@ -268,7 +269,7 @@ void TfmeEntry::BuildControls()
     };
 
     // Behind the news: seen only while an upgrade runs.
-    lblUpgrading = new QLabel(QStringLiteral("Please wait while your system is upgraded."), pnlScreen);
+    lblUpgrading = new TLabel(QStringLiteral("Please wait while your system is upgraded."), pnlScreen);
     lblUpgrading->adjustSize();
     pbUpgrade = new TUpgradeBar(pnlScreen);
     pbUpgrade->resize(353, 16);

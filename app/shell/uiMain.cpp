@@ -7,6 +7,7 @@
 #include "uqzColours.h"
 #include "uqzConfig.h"
 #include "uqzEnvironment.h"
+#include "uqzPlainText.h"
 #include "uqzSettings.h"
 #include "uqzStateButton.h"
 #include "uqzTimer.h"
@@ -149,8 +150,7 @@ void TfrmMain::BuildControls()
     bnLogout = MainButton(this, QStringLiteral("Log out"), QStringLiteral("Logout Button"));
     bnLogout->hide();
 
-    lblStatus = new QLabel(pnlStatus);
-    lblStatus->setTextFormat(Qt::PlainText);
+    lblStatus = new TLabel(pnlStatus);
     lblStatus->setAttribute(Qt::WA_TranslucentBackground);
     lblStatus->setGeometry(16, 10, 374, 14);
     SetHelpKeyword(lblStatus, QStringLiteral("Status Bar"));

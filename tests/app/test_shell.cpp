@@ -4,6 +4,7 @@
 // bar's fade and blink, the room made for the help panel, and a whole run from login to
 // log-out with a picture of the main window.
 #include "app_session.h"
+#include "support_browser.h"
 #include "support_wait.h"
 
 #include "uFormTools.h"
@@ -34,20 +35,6 @@
 #include <vector>
 
 namespace {
-
-class TFakeBrowser : public TEmbeddedWB {
-public:
-    using TEmbeddedWB::TEmbeddedWB;
-    // Every page completes at once.
-    void Navigate(const QUrl& Url) override
-    {
-        if (OnDocumentComplete)
-            OnDocumentComplete(Url);
-    }
-    void ScrollBy(int) override {}
-    void QueryScroll(std::function<void(int, int)> Answer) override { Answer(100, 100); }
-    void ActivateDocument() override {}
-};
 
 // A member screen for the rows of the table that this client has no screen for yet: it only
 // counts what its area does to it.
@@ -107,7 +94,7 @@ protected:
     void SetUp() override
     {
         AppSessionTest::SetUp();
-        SetBrowserFactory([](QWidget* parent) { return new TFakeBrowser(parent); });
+        SetBrowserFactory([](QWidget* parent) { return new TInstantBrowser(parent); });
         tools = std::make_unique<TFormTools>();
         saved = TfmeMember::ScreenFactories();
     }

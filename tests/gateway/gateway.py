@@ -8,6 +8,7 @@ import time
 import zlib
 
 import codes
+import markup
 import screens
 from codes import index_to_letter, route_group
 from splice import Malformed, Reader, f64, field, i32, pack_table, u16, u8
@@ -108,6 +109,7 @@ class Gateway:
             self.next_session_id = 7001
             self.sequence = 0
             self.directives = []
+            self.markup = None         # the markup probe's text while it is on
             self.clear_records()
 
     def clear_records(self):
@@ -297,6 +299,8 @@ class Gateway:
                 or any(k in directive for k in ('empty', 'raw', 'garbled')):
             return _Reply()      # answered by the directive alone; the screen is not run
         screen_reply = self._run_screen(session, screen, method, payload, directive.get('fields'))
+        if self.markup:
+            screen_reply = markup.mark_reply(self.screens.get(screen), method, screen_reply, self.markup)
         if 'result' in directive:
             screen_reply = i32(int(directive['result'])) + screen_reply[4:]
         if directive.get('cut'):

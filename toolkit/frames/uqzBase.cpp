@@ -4,6 +4,7 @@
 #include "uqzForm.h"
 #include "uqzOLEControl.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 #include "uqzTimer.h"
 
@@ -68,8 +69,7 @@ TBufferPanel* Panel(QWidget* parent, TAlign align, int size, int role)
 
 QLabel* Caption(QWidget* panel, const QString& text, Qt::Alignment alignment)
 {
-    auto* label = new QLabel(text, panel);
-    label->setTextFormat(Qt::PlainText);   // page titles come from URLs
+    auto* label = new TLabel(text, panel);
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = label->font();

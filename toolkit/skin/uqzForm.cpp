@@ -1,6 +1,7 @@
 #include "uqzForm.h"
 
 #include "uqzPainter.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 
 #include <QApplication>
@@ -126,7 +127,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
     imgRightRepeat->setMinimumWidth(10);
     imgLeftRepeat->setMinimumWidth(10);
 
-    lblCaption = new QLabel(QStringLiteral("Form Caption"), pnlBar);
+    lblCaption = new TLabel(QStringLiteral("Form Caption"), pnlBar);
     lblCaption->setProperty("kestranoDragMode", int(I::dmMove));
     lblCaption->setAttribute(Qt::WA_TranslucentBackground);
     lblCaption->setGeometry(30, 0, 182, 32);
