@@ -305,6 +305,17 @@ TEST_F(ProtocolTest, DecipheredRepliesTooShortForTheirLengthAreCRCMismatches)
     }
 }
 
+TEST_F(ProtocolTest, ABodyWithBytesAfterItsZlibStreamIsRefused)
+{
+    Open();
+    Build(9, 1);
+    p.Response = "C0000" + W("LOGINkey", Counted(TCompression::Compress(Inflated({})) + "++"));
+    EXPECT_EQ(MessageOf<EDecompressionError>([&] { p.ReadReply(); }),
+              QStringLiteral("Decompression error: data after the end of the stream"));
+    EXPECT_EQ(p.SessionKey, QByteArray("LOGINkey"));
+    EXPECT_EQ(p.SessionID, 4711);
+}
+
 TEST_F(ProtocolTest, HelloReplyOfExactlyGUIDAndKeyHalfCountsTwenty)
 {
     p.BuildHello();

@@ -118,6 +118,26 @@ TEST(Decompress, DamagedStreamsRaise)
         EXPECT_THROW(c.Decompress(data), EDecompressionError) << data.toHex().constData();
 }
 
+TEST(Decompress, BytesAfterTheEndOfTheStreamAreRefused)
+{
+    // The body is one zlib stream and nothing else: whatever follows its checksum is damage.
+    TCompression c;
+    const QByteArray good = TCompression::Compress("payload");
+    for (const QByteArray& tail : {QByteArray(1, '\0'), QByteArray("junk"), TCompression::Compress("second")}) {
+        SCOPED_TRACE(tail.toHex().constData());
+        try {
+            c.Decompress(good + tail);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDecompressionError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Decompression error: data after the end of the stream"));
+        }
+    }
+    // Also behind a stream whose output outgrew the first buffers.
+    const QByteArray big = TCompression::Compress(QByteArray(1 << 16, 'q'), 0);
+    EXPECT_THROW(c.Decompress(big + "x"), EDecompressionError);
+    EXPECT_EQ(c.Decompress(big).size(), 1 << 16);
+}
+
 TEST(Decompress, RefusesOutputBeyondTheLimit)
 {
     TCompression c;
