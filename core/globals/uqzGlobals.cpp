@@ -257,6 +257,15 @@ QByteArray RandomString(int n)
     return out;
 }
 
+QByteArray Latin1Bytes(const QString& text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* o = out.data();
+    for (const QChar c : text)
+        *o++ = c.unicode() <= 0xFF ? char(c.unicode()) : NoLatin1Byte;
+    return out;
+}
+
 void MoveBytes(const quint8* source, quint8* dest, int count)
 {
     for (int i = 0; i < count; ++i)

@@ -168,3 +168,9 @@ double StrToDateDMY(const QString& text);
 QString VersionText();
 QByteArray RandomString(int n);
 void MoveBytes(const quint8* source, quint8* dest, int count);
+
+// Wire text is one byte per character, the byte being the character's number (Latin-1):
+// QString::fromLatin1 one way, Latin1Bytes the other. A character beyond U+00FF has no byte and
+// becomes NoLatin1Byte (SUB), a control character that no text of the wire holds.
+inline constexpr char NoLatin1Byte = '\x1A';
+QByteArray Latin1Bytes(const QString& text);
