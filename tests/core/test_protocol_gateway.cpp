@@ -351,7 +351,10 @@ TEST_F(SessionTest, HelloAndLoginFailuresShowTheConnectionMessageOnce)
 
 TEST_F(SessionTest, BlockedAddressIsReportedBeforeTheConnectionMessage)
 {
-    Gateway().SetSettings({{"block_list", QJsonArray{QJsonArray{"FR;GB;IE", 1}}}});
+    // Appended, not braced: a one-element brace list of an array may be taken for a copy of it.
+    QJsonArray blockList;
+    blockList.append(QJsonArray{"FR;GB;IE", 1});
+    Gateway().SetSettings({{"block_list", blockList}});
     EXPECT_EQ(FailureOf([&] { gate.InitializeComms(); }), QString());
     EXPECT_EQ(blockedCalls, 1);
     EXPECT_TRUE(messagesAtBlocked.isEmpty());
