@@ -24,10 +24,10 @@ void TClientGate::Send()
         throw Exception(QStringLiteral("The gate has no session"));
     QByteArray request;
     request.swap(protocol_->Request);
-    const QString reply = module_.GateRIO->Send(QString::fromLatin1(request));
+    const QString reply = module_.GateRIO->Send(SOAPText(request));
     if (reply.isEmpty())
         throw Exception();
-    protocol_->Response = reply.toUtf8();
+    protocol_->Response = SOAPBytes(reply);
 }
 
 void TClientGate::TimedSend()

@@ -54,6 +54,16 @@ struct TCurlHandle {
 };
 }
 
+QString SOAPText(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+QByteArray SOAPBytes(const QString& text)
+{
+    return Latin1Bytes(text);
+}
+
 QByteArray BuildSendEnvelope(const QString& text)
 {
     QByteArray out;

@@ -2,6 +2,7 @@
 
 #include "uqzConfig.h"
 
+#include <QChar>
 #include <QtEndian>
 
 #include <cstring>
@@ -76,19 +77,21 @@ void StraightBlocks(const std::uint32_t* P, const std::uint32_t (*S)[256], quint
     }
 }
 
-// Index of every alphabet character, -1 elsewhere; the alphabet must be 64 distinct bytes.
+// Index of every alphabet character, -1 elsewhere; the alphabet must be 64 distinct printable
+// characters, one byte each (Latin-1), so that they travel in any text unchanged.
 struct TAlphabet {
     explicit TAlphabet(const QByteArray& alphabet) : chars(alphabet)
     {
         std::memset(index, -1, sizeof index);
         bool ok = alphabet.size() == 64;
         for (int i = 0; ok && i < 64; ++i) {
-            auto& slot = index[quint8(alphabet[i])];
-            ok = slot < 0;
+            const quint8 c = quint8(alphabet[i]);
+            auto& slot = index[c];
+            ok = slot < 0 && QChar::isPrint(char32_t(c));
             slot = qint8(i);
         }
         if (!ok)
-            AssertionFailure(QStringLiteral("WeaveAlphabet must hold 64 distinct characters"));
+            AssertionFailure(QStringLiteral("WeaveAlphabet must hold 64 distinct printable characters"));
     }
     const QByteArray& chars;
     qint8 index[256];

@@ -105,6 +105,24 @@ TEST_F(ClientGateTest, WholeSessionSwitchesToTheSessionURLAndTheKeyOfEachReply)
     EXPECT_TRUE(presenter.messages.isEmpty());
 }
 
+TEST_F(ClientGateTest, AnAlphabetBeyondASCIITravelsAsTheSameCharactersBothWays)
+{
+    TScopedSetting alphabet("KESTRANO_WEAVEALPHABET", LatinAlphabet().toUtf8());
+    const QByteArray latin = Latin1Bytes(LatinAlphabet());
+    Open();
+    TBody b;
+    b.screenReply = I32(0) + Field("\xE9t\xE9");
+    wireGate->replies.push_back(BodyReply("LOGINkey", b));
+    TCall c = Call(9, 1);
+    Execute(c);
+    EXPECT_EQ(c.Reply, b.screenReply);
+    EXPECT_TRUE(presenter.messages.isEmpty());
+    // The requests went out in the alphabet's own characters, one per byte.
+    for (const QByteArray& sent : wireGate->sent)
+        for (char ch : sent.mid(1))
+            ASSERT_TRUE(latin.contains(ch)) << int(quint8(ch));
+}
+
 TEST_F(ClientGateTest, EjectionReachesTheCallerAndTheProgramGoesOn)
 {
     Open();

@@ -1,6 +1,7 @@
 #include "uqzDates.h"
 #include "uqzGlobals.h"
 #include "uqzTerminate.h"
+#include "support_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -255,6 +262,164 @@ TEST(Sync, ReadersShareAndBlockAWriter)
     sync.EndRead();
     writer.join();
     EXPECT_TRUE(wrote);
+}
+
+namespace {
+// A thread of its own that runs the steps it is given, one after another, so that one thread
+// can take a lock, wait, and take it again. A step that blocks for ever leaves the thread
+// behind, detached, with everything it touches shared: the test fails instead of hanging.
+class TStepThread {
+public:
+    TStepThread() : state_(std::make_shared<TState>())
+    {
+        std::thread([state = state_] { state->Loop(); }).detach();
+    }
+    ~TStepThread() { state_->Post({}); }
+    TStepThread(const TStepThread&) = delete;
+    TStepThread& operator=(const TStepThread&) = delete;
+
+    // Ready when the step has ended; holds what it raised.
+    std::future<void> Run(std::function<void()> step)
+    {
+        std::packaged_task<void()> task(std::move(step));
+        std::future<void> done = task.get_future();
+        state_->Post(std::move(task));
+        return done;
+    }
+
+private:
+    struct TState {
+        std::mutex mutex;
+        std::condition_variable posted;
+        std::deque<std::packaged_task<void()>> steps;
+        void Post(std::packaged_task<void()> task)
+        {
+            std::lock_guard lock(mutex);
+            steps.push_back(std::move(task));
+            posted.notify_one();
+        }
+        void Loop()
+        {
+            for (;;) {
+                std::packaged_task<void()> task;
+                {
+                    std::unique_lock lock(mutex);
+                    posted.wait(lock, [this] { return !steps.empty(); });
+                    task = std::move(steps.front());
+                    steps.pop_front();
+                }
+                if (!task.valid())
+                    return;  // the owner has gone
+                task();
+            }
+        }
+    };
+    std::shared_ptr<TState> state_;
+};
+
+bool Ended(std::future<void>& step)
+{
+    return step.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+
+// For what must not happen: a short look, since there is no event to wait for.
+bool StillWaiting(std::future<void>& step)
+{
+    return step.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout;
+}
+
+bool WriterWaits(const std::shared_ptr<TSync>& sync)
+{
+    return RunUntil([&] { return sync->WaitingWriters() == 1; });
+}
+}
+
+TEST(Sync, ReadReentersWhileAWriterWaits)
+{
+    auto sync = std::make_shared<TSync>();
+    TStepThread reader, writer;
+    auto first = reader.Run([sync] { sync->BeginRead(); });
+    ASSERT_TRUE(Ended(first));
+    auto write = writer.Run([sync] {
+        TWriteLock w(*sync);
+    });
+    ASSERT_TRUE(WriterWaits(sync));
+
+    // The writer waits for this thread's read to end; this thread must not wait for the writer.
+    auto again = reader.Run([sync] { sync->BeginRead(); });
+    ASSERT_TRUE(Ended(again)) << "a second read behind a waiting writer blocks";
+    auto end = reader.Run([sync] { sync->EndRead(); });
+    ASSERT_TRUE(Ended(end));
+    EXPECT_TRUE(StillWaiting(write));  // one read is still held
+    auto last = reader.Run([sync] { sync->EndRead(); });
+    ASSERT_TRUE(Ended(last));
+    EXPECT_TRUE(Ended(write));
+}
+
+TEST(Sync, EachThreadCountsItsOwnReads)
+{
+    auto sync = std::make_shared<TSync>();
+    TStepThread twice, once, late, writer;
+    auto a = twice.Run([sync] { sync->BeginRead(); sync->BeginRead(); });
+    auto b = once.Run([sync] { sync->BeginRead(); });
+    ASSERT_TRUE(Ended(a) && Ended(b));
+    auto taken = writer.Run([sync] { sync->BeginWrite(); });
+    ASSERT_TRUE(WriterWaits(sync));
+    // A thread that holds no read queues behind the waiting writer.
+    auto lateRead = late.Run([sync] { sync->BeginRead(); });
+
+    auto endOnce = once.Run([sync] { sync->EndRead(); });
+    ASSERT_TRUE(Ended(endOnce));
+    auto endTwice1 = twice.Run([sync] { sync->EndRead(); });
+    ASSERT_TRUE(Ended(endTwice1));
+    EXPECT_TRUE(StillWaiting(taken));
+    auto endTwice2 = twice.Run([sync] { sync->EndRead(); });
+    ASSERT_TRUE(Ended(endTwice2));
+    ASSERT_TRUE(Ended(taken));
+    EXPECT_TRUE(StillWaiting(lateRead));
+    auto released = writer.Run([sync] { sync->EndWrite(); });
+    ASSERT_TRUE(Ended(released));
+    ASSERT_TRUE(Ended(lateRead));
+    auto endLate = late.Run([sync] { sync->EndRead(); });
+    EXPECT_TRUE(Ended(endLate));
+}
+
+TEST(Sync, AReaderAskingToWriteFailsAtOnce)
+{
+    auto sync = std::make_shared<TSync>();
+    TStepThread reader, writer;
+    auto read = reader.Run([sync] { sync->BeginRead(); });
+    ASSERT_TRUE(Ended(read));
+    const auto upgradeFails = [&] {
+        auto upgrade = reader.Run([sync] { sync->BeginWrite(); });
+        ASSERT_TRUE(Ended(upgrade)) << "asking to write while reading waits for itself";
+        try {
+            upgrade.get();
+            ADD_FAILURE() << "the upgrade was granted";
+        } catch (const EAssertionFailed& e) {
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String("Assertion failure"))) << qPrintable(e.Message());
+            EXPECT_TRUE(e.Message().contains(QLatin1String("read lock"))) << qPrintable(e.Message());
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(upgradeFails());
+
+    // The same with a writer waiting; the lock is intact afterwards.
+    auto write = writer.Run([sync] { TWriteLock w(*sync); });
+    ASSERT_TRUE(WriterWaits(sync));
+    ASSERT_NO_FATAL_FAILURE(upgradeFails());
+    EXPECT_TRUE(StillWaiting(write));
+    auto end = reader.Run([sync] { sync->EndRead(); });
+    ASSERT_TRUE(Ended(end));
+    EXPECT_TRUE(Ended(write));
+    EXPECT_EQ(sync->WaitingWriters(), 0);
+
+    // With the read ended the same thread may write, and read inside its write.
+    auto nowWrite = reader.Run([sync] {
+        TWriteLock w(*sync);
+        TReadLock r(*sync);
+        TWriteLock again(*sync);
+    });
+    EXPECT_TRUE(Ended(nowWrite));
 }
 
 // ---- TerminateWithMessage ----

@@ -12,7 +12,7 @@ import markup
 import screens
 from codes import index_to_letter, route_group
 from splice import Malformed, Reader, f64, field, i32, pack_table, u16, u8
-from weave import Weave, WeaveError
+from weave import Weave, WeaveError, text_bytes
 
 DEFAULT_SETTINGS = {
     'server_flags': 0x7F,          # servers 2 to 8 up
@@ -367,7 +367,7 @@ class Gateway:
         if outer is not None:
             block = b''.join([field(outer.get('text', '')), i32(outer.get('int', 0)),
                               f64(outer.get('value', 0.0)), f64(outer.get('time_b', 0.0))])
-            text = 'A' + self.weave.encrypt(self.outer_key, block + text.encode('ascii'))
+            text = 'A' + self.weave.encrypt(self.outer_key, block + text_bytes(text))
         return text
 
     # ---- reads for the control endpoint ----
