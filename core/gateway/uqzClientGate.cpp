@@ -3,6 +3,7 @@
 #include "uqzSettings.h"
 #include "uqzTerminate.h"
 #include "uqzTimings.h"
+#include "uqzTransport.h"
 
 TfrmClientGate::TfrmClientGate() : GateRIO(std::make_unique<TSOAPServerGate>()) {}
 
@@ -60,7 +61,13 @@ void TClientGate::InitializeComms()
         protocol_->ReadHello();
         Send();
         protocol_->ReadLogin();
-        module_.GateRIO->SetURL(ClientSettings().GetSettings().GateURL);
+        // The reply names where the session goes on; nothing is sent there unless the
+        // address keeps the session as private as the entry did.
+        const QString sessionURL = ClientSettings().GetSettings().GateURL;
+        if (const QString refusal = SessionURLRefusal(entryURL_.toUtf8(), sessionURL.toUtf8());
+            !refusal.isEmpty())
+            throw Exception(refusal);
+        module_.GateRIO->SetURL(sessionURL);
     } catch (const EIPBlocked& e) {
         HandleCommsError(e, true);
     } catch (const Exception& e) {
