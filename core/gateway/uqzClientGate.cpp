@@ -23,9 +23,13 @@ void TClientGate::Send()
 {
     if (!protocol_)
         throw Exception(QStringLiteral("The gate has no session"));
+    // What goes out may carry a secret under its cipher: no copy of it outlives the call.
     QByteArray request;
     request.swap(protocol_->Request);
-    const QString reply = module_.GateRIO->Send(QString::fromLatin1(request));
+    QString text = QString::fromLatin1(request);
+    const TWipeOnExit wipeText(text);
+    SecureWipe(request);
+    const QString reply = module_.GateRIO->Send(text);
     if (reply.isEmpty())
         throw Exception();
     protocol_->Response = reply.toUtf8();
@@ -102,6 +106,7 @@ void TClientGate::Execute(TCall& call)
         protocol_->ScreenID = call.ScreenID;
         protocol_->MethodID = call.MethodID;
         protocol_->Payload = call.Payload;
+        const TWipeOnExit wipePayload(protocol_->Payload);
         protocol_->BuildRequest();
         TimedSend();
         protocol_->ReadReply();

@@ -145,7 +145,8 @@ QString TSOAPServerGate::Send(const QString& text)
     if (url_.isEmpty())
         throw ESOAPError(QStringLiteral("No gateway address"));
     const QByteArray url = url_.toUtf8();
-    const QByteArray envelope = BuildSendEnvelope(text);
+    QByteArray envelope = BuildSendEnvelope(text);
+    const TWipeOnExit wipeEnvelope(envelope);
 
     TCurlHandle h;
     if (!h.curl)

@@ -157,3 +157,24 @@ double StrToDateDMY(const QString& text);
 QString VersionText();
 QByteArray RandomString(int n);
 void MoveBytes(const quint8* source, quint8* dest, int count);
+
+// ---- secrets ----
+// Overwrites the memory with zeros in a way the compiler cannot drop as a dead store.
+void SecureWipe(void* p, std::size_t n);
+// Overwrites the bytes (or characters) when nothing else shares them, then empties s. A shared
+// buffer is left to its other owner, who wipes it in turn.
+void SecureWipe(QByteArray& s);
+void SecureWipe(QString& s);
+
+// Wipes a string when the scope ends, on every path out of it.
+template <class S>
+class TWipeOnExit {
+public:
+    explicit TWipeOnExit(S& s) : s_(s) {}
+    ~TWipeOnExit() { SecureWipe(s_); }
+    TWipeOnExit(const TWipeOnExit&) = delete;
+    TWipeOnExit& operator=(const TWipeOnExit&) = delete;
+
+private:
+    S& s_;
+};
