@@ -516,9 +516,7 @@ protected:
                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
         setenv("KESTRANO_UPDATEPUBLICKEY", keys_.PublicHex().constData(), 1);
         SetPresenter(&presenter_);
-        upgrade_.ProgramPath = program_;
-        upgrade_.BaseURL = server_.BaseURL();
-        upgrade_.Progress = &progress_;
+        Fresh();
     }
     void TearDown() override
     {
@@ -696,9 +694,7 @@ TEST_F(UpgradeTest, UnsoundUpdatesAreRefused)
         SCOPED_TRACE(c.name);
         server_.Set("/gate/update/download.upd", c.file);
         server_.Set("/gate/update/download.upd.sig", c.signature);
-        upgrade_ = TUpgrade();
-        upgrade_.ProgramPath = program_;
-        upgrade_.BaseURL = server_.BaseURL();
+        Fresh();
         ExpectRefused(c.message);
     }
 }
@@ -709,9 +705,7 @@ TEST_F(UpgradeTest, WithoutAValidKeyNothingIsFetched)
     for (const char* key : {"", "abc", "zz" "00000000000000000000000000000000000000000000000000000000000000"}) {
         SCOPED_TRACE(key);
         setenv("KESTRANO_UPDATEPUBLICKEY", key, 1);
-        upgrade_ = TUpgrade();
-        upgrade_.ProgramPath = program_;
-        upgrade_.BaseURL = server_.BaseURL();
+        Fresh();
         ExpectRefused("key");
     }
     EXPECT_EQ(server_.Requests(), 0);
