@@ -70,12 +70,14 @@ std::atomic<bool> watching{false};
 QByteArray watched;  // set before watching starts; never changed while it runs
 std::atomic<int> unwipedBlocks{0};
 
+#ifdef KESTRANO_WATCH_FREES
 bool HoldsWatched(const void* block)
 {
     const auto* b = static_cast<const volatile quint8*>(block);
     const volatile quint8* e = b + malloc_usable_size(const_cast<void*>(block));
     return Occurs(b, e, watched, 1) || Occurs(b, e, watched, 2);
 }
+#endif
 
 // Every writable private mapping without a file: the heap, the allocators' arenas and the
 // threads' stacks. Huge reservations (a sanitizer's shadow) are left out.
