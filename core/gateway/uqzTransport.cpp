@@ -119,8 +119,7 @@ QString SetTransferURL(CURL* h, const QByteArray& url)
     curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     // Plain http stays on this machine; a proxy from the environment would carry it off.
-    if (!secure && IsLoopbackHost(parts.host))
-        curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(h, CURLOPT_NOPROXY, !secure && IsLoopbackHost(parts.host) ? "*" : nullptr);
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     return {};
 }

@@ -123,6 +123,23 @@ TEST(SOAPTransport, PlainHttpToAnotherHostSendsNothing)
     EXPECT_EQ(outside.Connections(), 0);
 }
 
+TEST(SOAPTransport, PlainHttpOnThisMachineBypassesAProxy)
+{
+    TOutsideListener proxy;
+    if (!proxy.Valid())
+        GTEST_SKIP() << "this machine has no address but loopback";
+    const QByteArray url = proxy.URL("http");
+    ::setenv("http_proxy", url.constData(), 1);
+    ::setenv("HTTP_PROXY", url.constData(), 1);
+    TSOAPServerGate gate;
+    gate.SetTimeouts(5, 10);
+    gate.SetURL(QStringLiteral("http://127.0.0.1:1/gate/qzgate.dll/gate"));  // nobody listens
+    EXPECT_THROW(gate.Send(QStringLiteral("C-secret")), ESOAPError);
+    ::unsetenv("http_proxy");
+    ::unsetenv("HTTP_PROXY");
+    EXPECT_EQ(proxy.Connections(), 0);
+}
+
 namespace {
 // An https server on loopback whose certificate nobody trusts.
 class UntrustedServer : public ::testing::Test {
