@@ -6,7 +6,6 @@
 #include <QtEndian>
 
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -17,21 +16,8 @@ constexpr int kMaxKey = 56;
 inline std::uint32_t Load(const quint8* p) { return qFromBigEndian<std::uint32_t>(p); }
 inline void Store(quint8* p, std::uint32_t v) { qToBigEndian<std::uint32_t>(v, p); }
 
-// Survives dead-store elimination, unlike a plain memset before the memory goes away.
-inline void Wipe(void* p, std::size_t n)
-{
-    if (n)
-        explicit_bzero(p, n);
-}
-
-void Wipe(QByteArray& b)
-{
-    if (b.isEmpty())
-        return;
-    if (b.isDetached())
-        Wipe(b.data(), size_t(b.size()));
-    b.clear();  // a shared buffer is its other owner's to wipe
-}
+inline void Wipe(void* p, std::size_t n) { SecureWipe(p, n); }
+inline void Wipe(QByteArray& b) { SecureWipe(b); }
 
 #define WEAVE_F(x)                                                                                 \
     (((S[0][(x) >> 24] + S[1][((x) >> 16) & 0xFF]) ^ S[2][((x) >> 8) & 0xFF]) + S[3][(x) & 0xFF])
@@ -359,5 +345,7 @@ void Weave(const QByteArray& Salt, QByteArray& Data, bool Encrypt)
     }
     QByteArray result = Encrypt ? weave.Encrypt(Data) : weave.Decrypt(Data);
     weave.Burn();
+    if (Encrypt)
+        Wipe(Data);  // the clear text goes no further than its cipher
     Data = std::move(result);
 }

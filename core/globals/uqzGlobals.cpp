@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 QString ProductName;
 QString ProductPrefix;
@@ -264,6 +265,39 @@ QByteArray Latin1Bytes(const QString& text)
     for (const QChar c : text)
         *o++ = c.unicode() <= 0xFF ? char(c.unicode()) : NoLatin1Byte;
     return out;
+}
+
+void SecureWipe(void* p, std::size_t n)
+{
+    if (p && n)
+        explicit_bzero(p, n);
+}
+
+namespace {
+// The whole allocation, with the room before the first element and after the last.
+template <class S>
+void WipeAllocation(S& s)
+{
+    if (!s.isDetached())
+        return;
+    auto& d = s.data_ptr();
+    if (!d.data() || d.constAllocatedCapacity() == 0)
+        return;
+    auto* begin = d.data() - d.freeSpaceAtBegin();
+    SecureWipe(begin, size_t(d.constAllocatedCapacity()) * sizeof(*begin));
+}
+}
+
+void SecureWipe(QByteArray& s)
+{
+    WipeAllocation(s);
+    s.clear();
+}
+
+void SecureWipe(QString& s)
+{
+    WipeAllocation(s);
+    s.clear();
 }
 
 void MoveBytes(const quint8* source, quint8* dest, int count)

@@ -174,3 +174,24 @@ void MoveBytes(const quint8* source, quint8* dest, int count);
 // becomes NoLatin1Byte (SUB), a control character that no text of the wire holds.
 inline constexpr char NoLatin1Byte = '\x1A';
 QByteArray Latin1Bytes(const QString& text);
+
+// ---- secrets ----
+// Overwrites the memory with zeros in a way the compiler cannot drop as a dead store.
+void SecureWipe(void* p, std::size_t n);
+// Overwrites the bytes (or characters) when nothing else shares them, then empties s. A shared
+// buffer is left to its other owner, who wipes it in turn.
+void SecureWipe(QByteArray& s);
+void SecureWipe(QString& s);
+
+// Wipes a string when the scope ends, on every path out of it.
+template <class S>
+class TWipeOnExit {
+public:
+    explicit TWipeOnExit(S& s) : s_(s) {}
+    ~TWipeOnExit() { SecureWipe(s_); }
+    TWipeOnExit(const TWipeOnExit&) = delete;
+    TWipeOnExit& operator=(const TWipeOnExit&) = delete;
+
+private:
+    S& s_;
+};

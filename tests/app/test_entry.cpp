@@ -489,10 +489,13 @@ TEST_F(EntryTest, TheUpgradeBarShowsOnlyWhenAnUpgradeIsOffered)
 
 TEST_F(EntryTest, UpgradeDownloadsVerifiesAndHandsOver)
 {
-    const QByteArray next = "#!/bin/sh\nexit 0\n";
+    // Only a build newer than the running one is taken.
+    QFile newer(QStringLiteral(KESTRANO_NEWER_BUILD));
+    ASSERT_TRUE(newer.open(QIODevice::ReadOnly));
+    const QByteArray next = newer.readAll();
     const QJsonObject update = Gateway().SetUpdate(
         {{"key_hex", "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60"},
-         {"file_text", QString::fromLatin1(next)}});
+         {"file_hex", QString::fromLatin1(next.toHex())}});
     qputenv("KESTRANO_UPDATEPUBLICKEY", update.value("public_key_hex").toString().toLatin1());
     Gateway().SetSettings({{"upgrade_offered", 1}});
     QTemporaryDir dir;

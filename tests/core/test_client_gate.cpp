@@ -166,6 +166,49 @@ TEST_F(ClientGateTest, FailuresOfAnExchangeEndTheProgramOnce)
     }
 }
 
+TEST_F(ClientGateTest, SessionAddressThatLeavesTheEntrysPrivacyIsRefused)
+{
+    const struct {
+        const char* entry;
+        const char* session;
+        const char* refusal;  // part of the failure's message; null when the session opens
+    } cases[] = {
+        {"https://127.0.0.1:1/gate/qzgate.dll/gate", "https://gate.example/session", nullptr},
+        {"https://127.0.0.1:1/gate/qzgate.dll/gate", "http://127.0.0.1:1/session/gate",
+         "from https to plain http"},
+        {"http://127.0.0.1:1/gate/qzgate.dll/gate", "http://gate.example/session", "over plain http"},
+        {"http://127.0.0.1:1/gate/qzgate.dll/gate", "", "not an http or https address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.session);
+        SetUp();
+        presenter.messages.clear();
+        auto protocol = std::make_unique<TFixedProtocol>();
+        p = protocol.get();
+        gate.InitializeGate(std::move(protocol), QString::fromLatin1(c.entry), nullptr);
+        TLogin login;
+        login.gateURL = c.session;
+        if (!c.refusal) {
+            Open(login);
+            EXPECT_EQ(wireGate->url, QString::fromLatin1(c.session));
+            EXPECT_TRUE(presenter.messages.isEmpty());
+            continue;
+        }
+        try {
+            Open(login);
+            ADD_FAILURE() << "the session opened";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.refusal))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(presenter.messages, QStringList{kConnection});
+        // Hello and login went to the entry; nothing ever goes to the refused address.
+        TCall call = Call(9, 1);
+        Timings().StartOperation();
+        gate.Execute(call);
+        EXPECT_EQ(wireGate->urls, (QStringList{QString::fromLatin1(c.entry), QString::fromLatin1(c.entry)}));
+    }
+}
+
 TEST_F(ClientGateTest, TransportFailureAndUnarmedRequestTakeTheSamePath)
 {
     Open();

@@ -2,6 +2,7 @@
 // hello, the login and each request, and every failure it can be told to produce.
 #include "protocol_wire.h"
 #include "support_gateway.h"
+#include "support_listener.h"
 #include "uqzEnvironment.h"
 #include "uqzUpgrade.h"
 #include "uqzcProtocolFactory.h"
@@ -347,6 +348,35 @@ TEST_F(SessionTest, HelloAndLoginFailuresShowTheConnectionMessageOnce)
         EXPECT_EQ(Gateway().Requests().size(), before);
         Gateway().Clear();
     }
+}
+
+TEST_F(SessionTest, AddressesOffThisMachineNeedHttpsAndReceiveNothing)
+{
+    TOutsideListener outside;
+    if (!outside.Valid())
+        GTEST_SKIP() << "this machine has no address but loopback";
+    const QString elsewhere = QString::fromLatin1(outside.URL("http", "/gate/qzgate.dll/gate"));
+
+    // The login reply moves the session to plain http on another host: refused after the login,
+    // and nothing is sent there.
+    Gateway().SetSettings({{"gate_url", elsewhere}});
+    const QString refusal = FailureOf([&] { gate.InitializeComms(); });
+    EXPECT_TRUE(refusal.contains(QLatin1String("over plain http"))) << refusal.toStdString();
+    EXPECT_EQ(presenter.messages, QStringList{kConnection});
+    Ping();
+    EXPECT_EQ(Gateway().Requests().size(), 2);  // the hello and the login
+    EXPECT_EQ(outside.Connections(), 0);
+
+    // An entry address on another host over plain http: the hello never leaves.
+    ResetRun();
+    presenter.messages.clear();
+    Gateway().Clear();
+    gate.InitializeGate(CreateClientProtocol(), elsewhere, nullptr);
+    const QString entryRefusal = FailureOf([&] { gate.InitializeComms(); });
+    EXPECT_TRUE(entryRefusal.contains(QLatin1String("over plain http"))) << entryRefusal.toStdString();
+    EXPECT_EQ(presenter.messages, QStringList{kConnection});
+    EXPECT_EQ(Gateway().Requests().size(), 0);
+    EXPECT_EQ(outside.Connections(), 0);
 }
 
 TEST_F(SessionTest, BlockedAddressIsReportedBeforeTheConnectionMessage)
