@@ -20,8 +20,8 @@ namespace {
 constexpr double HoursPerDay = 24;
 // How near (pixels) a right click must be to a market line to ask for that line's help.
 constexpr double SeriesHitDistance = 4.0;
-// The least room (pixels) between two date labels.
-constexpr int LabelGap = 20;
+// The least room between two date labels, in percent of a label's width.
+constexpr int LabelSeparation = 20;
 // The least room (pixels) between two automatic odds labels, beyond their height.
 constexpr int OddsLabelGap = 8;
 // Whole hours the zoomed date axis may step by before it steps by days.
@@ -290,11 +290,11 @@ void TDiscoveryChart::ApplyBottomTicks()
     const bool hours = bottomIncrement_ < 1;
     const double perDay = hours ? HoursPerDay : 1;
     const double units = (last - first) * perDay;
-    // Every unit a tick where the labels keep LabelGap apart, else every so many units.
+    // Every unit a tick where the labels keep their separation, else every so many units.
     const QFontMetrics metrics(axisBottom->labelsFont());
-    const int label = std::max(metrics.horizontalAdvance(FormatDateTime(bottomFormat_, first)),
-                               metrics.horizontalAdvance(FormatDateTime(bottomFormat_, last))) +
-                      LabelGap;
+    const double label = std::max(metrics.horizontalAdvance(FormatDateTime(bottomFormat_, first)),
+                                  metrics.horizontalAdvance(FormatDateTime(bottomFormat_, last))) *
+                         (100 + LabelSeparation) / 100.0;
     const double width = PlotRect().width() > 0 ? PlotRect().width() : double(this->width());
     const double perUnit = units > 0 ? width / units : width;
     qint64 step = 1;

@@ -568,19 +568,20 @@ TEST_F(DiscoveryTest, TheDateAxisTicksOnEveryMidnightAndZoomedOnEveryHour)
     EXPECT_TRUE(AxisDrawnAs(ch, ch->axisBottom, low, high, days, dayLabels));
     EXPECT_TRUE(AxisDrawnAs(ch, ch->axisLeft, 1, 5, NineTicks(1, 5), {"1", "1.5", "2", "2.5", "3", "3.5", "4", "4.5", "5"}));
 
-    // Squeezed, the labels keep apart: every so many days, still on midnights.
-    dialog->resize(584, 335);
-    ASSERT_TRUE(RunUntil([&] {
-        const QList<TDrawnLabel> drawn = DrawnLabels(ch, ch->axisBottom);
-        return drawn.size() >= 2 && drawn.size() < 5;
-    }));
+    // Three weeks do not fit a label a day: every so many days, still on midnights, the labels
+    // apart.
+    QJsonObject weeks = SpanFields();
+    weeks.insert("LastTime", ToDateTime(SpanStart) + 21);
+    Gateway().Next({{"fields", weeks}});
+    Click(screen->bnRefresh);
     const QList<TDrawnLabel> drawn = DrawnLabels(ch, ch->axisBottom);
     const QList<TDrawnLabel> held = HeldTicks(ch->axisBottom);
-    ASSERT_EQ(held.size(), drawn.size());
+    ASSERT_GE(held.size(), 3);
+    ASSERT_LT(held.size(), 21);
+    EXPECT_EQ(DrawnTexts(drawn), DrawnTexts(held));
     const double gap = held[1].Value - held[0].Value;
     for (qsizetype i = 0; i < held.size(); ++i) {
-        EXPECT_EQ(DateTimeOf(ToDateTime(QDateTime::fromMSecsSinceEpoch(qint64(held[i].Value)))).time(), QTime(0, 0));
-        EXPECT_EQ(held[i].Text, drawn[i].Text);
+        EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(qint64(held[i].Value)).time(), QTime(0, 0));
         if (i > 0) {
             EXPECT_DOUBLE_EQ(held[i].Value - held[i - 1].Value, gap);
         }
