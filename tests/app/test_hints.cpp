@@ -50,7 +50,13 @@ protected:
         l->setToolTip(hint);
         return l;
     }
-    void MoveTo(QWidget* w) { QTest::mouseMove(w, w->rect().center()); }
+    // Onto the middle of W. The mouse steps there from a pixel away, since a move to where
+    // the cursor already stands (as after an earlier test) makes no event.
+    void MoveTo(QWidget* w)
+    {
+        QTest::mouseMove(w, w->rect().center() + QPoint(1, 1));
+        QTest::mouseMove(w, w->rect().center());
+    }
     bool Shows(const QString& hint) const { return handler->Showing() && handler->Window()->Hint() == hint; }
     // The milliseconds from a move onto W until its hint shows; -1 when it never does.
     qint64 PauseBefore(QWidget* w)
