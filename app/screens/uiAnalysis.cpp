@@ -17,7 +17,6 @@
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QRadioButton>
-#include <QValueAxis>
 
 #include <cmath>
 #include <memory>
@@ -194,15 +193,13 @@ void TfmeAnalysis::BuildCharts()
     axisLeft = new QCategoryAxis(chartAnalysis);
     axisLeft->setLinePen(ScreenPen(AxisLine, 1));
     axisLeft->setGridLinePen(ScreenPen(GridLine, 1, Qt::DotLine));
-    axisRight = new QValueAxis(chartAnalysis);
-    axisRight->setRange(PercentileLow, PercentileHigh);
-    axisRight->setLabelFormat(QStringLiteral("%.0f"));
+    StyleValueAxis(axisLeft);
+    axisRight = new QCategoryAxis(chartAnalysis);
+    StyleValueAxis(axisRight);
     axisRight->setGridLineVisible(false);
-    QFont small = axisLeft->labelsFont();
-    small.setPointSize(7);
-    axisLeft->setLabelsFont(small);
-    axisLeft->setTruncateLabels(false);
-    axisRight->setLabelsFont(small);
+    // The percentile's fixed range, on round ticks.
+    SetAxisTicks(axisRight, PercentileLow, PercentileHigh,
+                 RoundTicks(PercentileLow, PercentileHigh, PercentileTicks, QStringLiteral("0")));
     chartAnalysis->addAxis(axisBottom, Qt::AlignBottom);
     chartAnalysis->addAxis(axisLeft, Qt::AlignLeft);
     chartAnalysis->addAxis(axisRight, Qt::AlignRight);

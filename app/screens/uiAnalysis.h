@@ -13,7 +13,6 @@ class QLabel;
 class QLineSeries;
 class QPieSeries;
 class QRadioButton;
-class QValueAxis;
 class TBufferPanel;
 class TChartView;
 class THelpWatch;
@@ -53,6 +52,8 @@ public:
 
     static constexpr double PercentileLow = -2;
     static constexpr double PercentileHigh = 102;
+    // At most this many ticks on the percentile axis.
+    static constexpr int PercentileTicks = 9;
     static constexpr quint32 PieMember = 0x83C198;
     static constexpr quint32 PieRest = 0xE7E7E7;
 
@@ -69,7 +70,7 @@ public:
     QChart *chartAnalysis, *chartPercentile;
     QDateTimeAxis* axisBottom;
     QCategoryAxis* axisLeft;
-    QValueAxis* axisRight;
+    QCategoryAxis* axisRight;
     QLineSeries *seMetric, *sePercentile;
     QPieSeries* sePie;
 

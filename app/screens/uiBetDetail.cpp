@@ -23,7 +23,7 @@
 #include <QSpinBox>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
+#include <QtCharts/QCategoryAxis>
 
 namespace {
 
@@ -99,15 +99,12 @@ TBetChart::TBetChart(QWidget* parent) : QChartView(parent)
 
     axisBottom = new QDateTimeAxis(chart);
     axisBottom->setVisible(false);
-    axisLeft = new QValueAxis(chart);
+    axisLeft = new QCategoryAxis(chart);
     axisLeft->setLinePenColor(Qt::gray);
     QPen grid(ToQColor(0xDDDDDD));
     grid.setStyle(Qt::DotLine);
     axisLeft->setGridLinePen(grid);
-    axisLeft->setLabelFormat(QStringLiteral("%.2f"));
-    QFont small = axisLeft->labelsFont();
-    small.setPixelSize(9);
-    axisLeft->setLabelsFont(small);
+    StyleValueAxis(axisLeft);
     chart->addAxis(axisBottom, Qt::AlignBottom);
     chart->addAxis(axisLeft, Qt::AlignLeft);
 
@@ -148,11 +145,7 @@ void TBetChart::Fill(const TBetDetailFields& Reply, const TBetMark& Mark, bool L
     ClearSeries();
     const double low = qMin(Reply.LowestOdds, Reply.HighestOdds);
     const double high = qMax(Reply.LowestOdds, Reply.HighestOdds);
-    axisLeft->setRange(low, high);
-    leftIncrement_ = (Reply.HighestOdds - Reply.LowestOdds) / 8;
-    leftFormat_ = QLatin1String(LogOdds ? DiscoveryFormat::LogOdds : DiscoveryFormat::Odds);
-    axisLeft->setTickCount(5);
-    axisLeft->setLabelFormat(LogOdds ? QStringLiteral("%.3f") : QStringLiteral("%.2f"));
+    SetValueAxis(axisLeft, low, high, QLatin1String(LogOdds ? DiscoveryFormat::LogOdds : DiscoveryFormat::Odds));
     axisBottom->setRange(DateTimeOf(qMin(Reply.FirstTime, Reply.LastTime)),
                          DateTimeOf(qMax(Reply.FirstTime, Reply.LastTime)));
 

@@ -21,7 +21,7 @@ class QLabel;
 class QLineSeries;
 class QDateTimeAxis;
 class QSpinBox;
-class QValueAxis;
+class QCategoryAxis;
 class TBufferPanel;
 class TODDialog;
 class TStateButton;
@@ -53,13 +53,11 @@ public:
     QLineSeries* seOddsTaken;   // the odds line
     QLineSeries* seMarkedAt;    // the time line
     QDateTimeAxis* axisBottom;
-    QValueAxis* axisLeft;
+    QCategoryAxis* axisLeft;
 
     // Raises EConvertError on a point list that does not read, before anything changes.
     void Fill(const TBetDetailFields& Reply, const TBetMark& Mark, bool LogOdds);
     void ClearSeries();
-    QString LeftFormat() const { return leftFormat_; }
-    double LeftIncrement() const { return leftIncrement_; }
 
     // Help on a series (the series as sender) or on the chart; a double click.
     std::function<void(QObject* Sender)> OnHelp;
@@ -74,8 +72,6 @@ protected:
 private:
     QLineSeries* NewSeries(TColour colour, qreal width, const QString& title);
     QLineSeries* SeriesAt(const QPoint& pos) const;
-    QString leftFormat_;
-    double leftIncrement_ = 0;
 };
 
 // The chart panel and the bookmaker panel of a shown bet.

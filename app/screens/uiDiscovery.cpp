@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 
 #include <cmath>
@@ -50,7 +50,7 @@ public:
 protected:
     QString textFromValue(double value) const override
     {
-        return FormatNumber(QString::fromLatin1(DiscoveryFormat::Odds), value);
+        return FormatFloat(QString::fromLatin1(DiscoveryFormat::Odds), value);
     }
 };
 
@@ -859,8 +859,8 @@ void TfmeDiscovery::ShowReadout(TDateTime T, double V)
     const TDateTime now = ToDateTime(QDateTime::currentDateTime());
     if (T > now)
         T = now;
-    lblOdds->setText(FormatNumber(chOdds->LeftFormat(), V));
-    lblDate->setText(QLocale::c().toString(DateTimeOf(T), QString::fromLatin1(DiscoveryFormat::Readout)));
+    lblOdds->setText(FormatFloat(chOdds->LeftFormat(), V));
+    lblDate->setText(FormatDateTime(QString::fromLatin1(DiscoveryFormat::Readout), T));
     TopBookProbe.Time = T;
     int index = -1;
     if (TopBooks.Find(&TopBookProbe, index) < 0)

@@ -29,7 +29,7 @@
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
+#include <QtCharts/QCategoryAxis>
 
 #include <cmath>
 
@@ -44,6 +44,8 @@ constexpr int RecordsLimitHigh = 999;
 // The finalized-at line runs past both ends of any odds range shown.
 constexpr double FinalizedLineReach = 1000;
 constexpr int SeriesHitPixels = 4;
+// At most this many round ticks on the stake axis.
+constexpr int StakeTicks = 9;
 
 qreal XOf(TDateTime t)
 {
@@ -69,7 +71,7 @@ public:
 protected:
     QString textFromValue(double value) const override
     {
-        return FormatNumber(QString::fromLatin1(DiscoveryFormat::Odds), value);
+        return FormatFloat(QString::fromLatin1(DiscoveryFormat::Odds), value);
     }
 };
 
@@ -180,15 +182,14 @@ THistoryChart::THistoryChart(QWidget* parent) : QChartView(parent)
 
     axisBottom = new QDateTimeAxis(c);
     axisBottom->setVisible(false);
-    axisLeft = new QValueAxis(c);
-    axisRight = new QValueAxis(c);
+    axisLeft = new QCategoryAxis(c);
+    axisRight = new QCategoryAxis(c);
     axisRight->setVisible(false);
     QFont small = font();
     small.setPointSize(7);
-    for (QAbstractAxis* a : std::initializer_list<QAbstractAxis*>{axisBottom, axisLeft, axisRight}) {
-        a->setLabelsFont(small);
-        a->setTruncateLabels(false);
-    }
+    axisBottom->setLabelsFont(small);
+    StyleValueAxis(axisLeft);
+    StyleValueAxis(axisRight);
     c->addAxis(axisBottom, Qt::AlignBottom);
     c->addAxis(axisLeft, Qt::AlignLeft);
     c->addAxis(axisRight, Qt::AlignRight);
@@ -220,7 +221,7 @@ THistoryChart::THistoryChart(QWidget* parent) : QChartView(parent)
     seAverage = line(QStringLiteral("Average Odds Series"), AverageLineColour, 1, Qt::DashLine, axisLeft);
     seOddsTaken = line(QStringLiteral("Odds Taken Series"), 0x000000, 1, Qt::SolidLine, axisLeft);
     seFinalizedAt = line(QStringLiteral("Finalized At Series"), AverageLineColour, 1, Qt::SolidLine, axisLeft);
-    SetValueFormat(QString::fromLatin1(DiscoveryFormat::Odds));
+    SetAxes(1, 2, 1, 0, 1, QString::fromLatin1(DiscoveryFormat::Odds));
 }
 
 void THistoryChart::SetStakes(const std::vector<TChartPoint>& points)
@@ -256,12 +257,13 @@ void THistoryChart::ClearSeries()
     Stakes.clear();
 }
 
-void THistoryChart::SetValueFormat(const QString& format)
+void THistoryChart::SetAxes(double Low, double High, double Stake, TDateTime First, TDateTime Last,
+                            const QString& Format)
 {
-    valueFormat_ = format;
-    const QString qt = format == QLatin1String(DiscoveryFormat::LogOdds) ? QStringLiteral("%.3f") : QStringLiteral("%.2f");
-    axisLeft->setLabelFormat(qt);
-    axisRight->setLabelFormat(qt);
+    SetValueAxis(axisLeft, Low, High, Format);
+    const double stake = Stake > 0 ? Stake : 1;
+    SetAxisTicks(axisRight, 0, stake, RoundTicks(0, stake, StakeTicks, Format));
+    axisBottom->setRange(DateTimeOf(First), DateTimeOf(Last));
 }
 
 QObject* THistoryChart::SeriesAt(const QPoint& pos) const
@@ -984,16 +986,8 @@ void TfmeHistory::FillChart()
     const std::vector<TChartPoint> best = ReadStrictPoints(h.BestPoints);
 
     chOdds->ClearSeries();
-    chOdds->axisLeft->setRange(h.LowestOdds, h.HighestOdds);
-    const double step = (h.HighestOdds - h.LowestOdds) / 8;
-    if (step > 0) {
-        chOdds->axisLeft->setTickType(QValueAxis::TicksDynamic);
-        chOdds->axisLeft->setTickAnchor(h.LowestOdds);
-        chOdds->axisLeft->setTickInterval(step);
-    }
-    chOdds->axisRight->setRange(0, h.HighestStake);
-    chOdds->axisBottom->setRange(DateTimeOf(h.FirstTime), DateTimeOf(h.LastTime));
-    chOdds->SetValueFormat(QString::fromLatin1(cbLogOdds->isChecked() ? DiscoveryFormat::LogOdds : DiscoveryFormat::Odds));
+    chOdds->SetAxes(h.LowestOdds, h.HighestOdds, h.HighestStake, h.FirstTime, h.LastTime,
+                    QString::fromLatin1(cbLogOdds->isChecked() ? DiscoveryFormat::LogOdds : DiscoveryFormat::Odds));
 
     chOdds->seAverage->replace(StairsPoints(average));
     chOdds->SetStakes(stakes);

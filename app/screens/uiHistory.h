@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAreaSeries;
+class QCategoryAxis;
 class QCheckBox;
 class QDateEdit;
 class QDoubleSpinBox;
@@ -49,17 +50,17 @@ public:
     QLineSeries* seOddsTaken;
     QLineSeries* seFinalizedAt;
     QDateTimeAxis* axisBottom;
-    QValueAxis* axisLeft;
-    QValueAxis* axisRight;
+    QCategoryAxis* axisLeft;
+    QCategoryAxis* axisRight;
 
     // The stake points as they came, the bars drawn from them.
     std::vector<TChartPoint> Stakes;
     void SetStakes(const std::vector<TChartPoint>& points);
     void AddPoint(QLineSeries* series, TDateTime time, double value);
     void ClearSeries();
-    // "0.##" or "0.###" on both value axes.
-    void SetValueFormat(const QString& format);
-    QString ValueFormat() const { return valueFormat_; }
+    // The odds axis from Low to High in nine ticks, the stake axis from 0 to Stake, the time
+    // axis from First to Last; both value axes labelled in Format ("0.##" or "0.###").
+    void SetAxes(double Low, double High, double Stake, TDateTime First, TDateTime Last, const QString& Format);
 
     bool ChartHelpArmed = false;
     // Help on a series (the series as sender, its title the keyword) or on the chart.
@@ -73,7 +74,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QString valueFormat_;
 };
 
 class TfmeHistory : public TClientScreen {

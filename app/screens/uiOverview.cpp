@@ -286,10 +286,7 @@ void TfmeOverview::BuildChart()
     axisBottom->setVisible(false);
     axisLeft = new QCategoryAxis(chart);
     axisLeft->setGridLinePen(ScreenPen(GridLine, 1, Qt::DotLine));
-    QFont small = axisLeft->labelsFont();
-    small.setPointSize(7);
-    axisLeft->setLabelsFont(small);
-    axisLeft->setTruncateLabels(false);
+    StyleValueAxis(axisLeft);
     axisRight = new QValueAxis(chart);
     axisRight->setVisible(false);
     chart->addAxis(axisBottom, Qt::AlignBottom);

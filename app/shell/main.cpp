@@ -2,6 +2,7 @@
 // whose client frame connects to the gateway; then the event loop.
 
 #include "uFormTools.h"
+#include "uHTMLHint.h"
 #include "uiMain.h"
 #include "uqzEnvironment.h"
 #include "uqzForm.h"
@@ -11,11 +12,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QHelpEvent>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QScreen>
-#include <QToolTip>
 
 #include <chrono>
 #include <clocale>
@@ -35,25 +34,6 @@ public:
         } catch (...) {
             return false;
         }
-    }
-};
-
-// Hints stay up for 10 seconds.
-class THintTimings : public QObject {
-public:
-    static constexpr int HidePause = 10000;
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::ToolTip)
-            return false;
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || w->toolTip().isEmpty())
-            return false;
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), w->toolTip(), w, QRect(), HidePause);
-        return true;
     }
 };
 
@@ -77,8 +57,7 @@ int main(int argc, char** argv)
 
     PreferX11Platform(argc, argv);
     TApplication app(argc, argv);
-    THintTimings hints;
-    app.installEventFilter(&hints);
+    SetApplicationHintTimings(ClientHintTimings);
 
     BuildKind = 2;
     QApplication::setApplicationName(ProductName);

@@ -1,6 +1,7 @@
 #include "uiMain.h"
 
 #include "uFormTools.h"
+#include "uHTMLHint.h"
 #include "uZVKCodes.h"
 #include "uiBase.h"
 #include "uiPictures.h"
@@ -125,6 +126,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TZVKForm(parent)
     setPalette(pal);
     BuildControls();
     BindHelp();
+    HintHandler = new THTMLHint(this);
     new TKeyPreview(this);
     try {
         FormCreate();

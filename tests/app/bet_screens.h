@@ -4,6 +4,7 @@
 // gateway's record of the table-driven calls.
 
 #include "app_session.h"
+#include "drawn_chart.h"
 #include "support_wait.h"
 #include "uiBetDetail.h"
 #include "uiGrid.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QCheckBox>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -190,6 +192,14 @@ protected:
     }
     // A cell of a row frame that selects the row.
     virtual QWidget* CellOf(TVirtualFrame* frame) = 0;
+
+    // The shown bet's odds axis for each known range, as drawn.
+    void ExpectOddsAxesDrawn(TfmeBetScreen* screen)
+    {
+        TBetChart* ch = screen->Head->chOdds;
+        ::ExpectOddsAxesDrawn(screen->cbLogOdds, ch, ch->axisLeft,
+                              [](const QJsonObject& fields) { Gateway().Next({{"fields", fields}}); });
+    }
 
     void SaveShot(const QString& name)
     {

@@ -1,6 +1,7 @@
 // The Analysis screen against the test gateway: the opening lists and criteria, the field,
 // metric and bet-type choices that the analysis request carries, the chart with its
 // percentile pie, refresh, server codes and replies that do not read.
+#include "drawn_chart.h"
 #include "member_session.h"
 #include "uiAnalysis.h"
 #include "uiCharts.h"
@@ -110,6 +111,29 @@ TEST_F(AnalysisTest, OpeningFillsTheListsAndSelectsTheSavedChoicesWithoutAnAnaly
     screen->ShowFrame();
     EXPECT_EQ(TfmeAnalysis::SelectedID(screen->cbField), 3);
     EXPECT_TRUE(screen->rbLaying->isChecked());
+}
+
+TEST_F(AnalysisTest, TheMetricAxisIsDrawnInNineTicksAndThePercentileOnRoundOnes)
+{
+    Open();
+    const struct {
+        double low, high;
+        QStringList labels;
+    } cases[] = {
+        {-10, 54, {"-10", "-2", "6", "14", "22", "30", "38", "46", "54"}},
+        {0.5, 1.5, {"0.5", "0.63", "0.75", "0.88", "1", "1.13", "1.25", "1.38", "1.5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.low);
+        Gateway().Next({{"fields", QJsonObject{{"LeftMin", c.low}, {"LeftMax", c.high}}}});
+        Click(screen->bnShow);
+        ASSERT_TRUE(screen->chAnalysis->isVisible());
+        EXPECT_TRUE(AxisDrawnAs(screen->chAnalysis, screen->axisLeft, c.low, c.high, NineTicks(c.low, c.high), c.labels));
+    }
+    // The percentile's fixed range from -2 to 102, labelled "0", without grid lines.
+    EXPECT_TRUE(AxisDrawnAs(screen->chAnalysis, screen->axisRight, -2, 102, {0, 20, 40, 60, 80, 100},
+                            {"0", "20", "40", "60", "80", "100"}));
+    EXPECT_FALSE(screen->axisRight->isGridLineVisible());
 }
 
 TEST_F(AnalysisTest, ShowAsksForTheChosenAnalysisAndChartsIt)

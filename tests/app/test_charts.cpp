@@ -56,7 +56,7 @@ TEST(ChartNumbers, FormatsOfTheScreens)
         {"0.##", 1.5, "1.5"},     {"0.##", 2, "2"},          {"0.##", 1.925, "1.93"},   {"0.###", 1.23456, "1.235"},
         {"0.###", 1.9275, "1.928"}, {"0.###", 1.84 + 0.0875, "1.928"}, {"0.##", -0.004, "0"}, {"0.##", -2.375, "-2.38"},
         {"0", 87.5, "88"},        {"0.##", 0.999, "1"},      {"0.###", 0.0004, "0"},    {"0.00", 3, "3.00"},
-        {"0.##", 123456.789, "123456.79"},
+        {"0.##", 123456.789, "123456.79"}, {"", 2.35, "2.35"}, {"", 1.0 / 3, "0.333333"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatFloat(QString::fromLatin1(c.format), c.value), QString::fromLatin1(c.text))
@@ -96,4 +96,45 @@ TEST(ChartShapes, ValueAxesHaveNineLabelledTicks)
     SetValueAxis(&axis, 2, 2, QStringLiteral("0.##"));
     EXPECT_DOUBLE_EQ(axis.min(), 1);
     EXPECT_DOUBLE_EQ(axis.max(), 3);
+}
+
+TEST(ChartShapes, AxisTicksStepFromAStartOrOnRoundValues)
+{
+    const auto values = [](const QList<TAxisTick>& ticks) {
+        QList<double> out;
+        for (const TAxisTick& t : ticks)
+            out << t.Value;
+        return out;
+    };
+    const auto labels = [](const QList<TAxisTick>& ticks) {
+        QStringList out;
+        for (const TAxisTick& t : ticks)
+            out << t.Label;
+        return out;
+    };
+    // Steps from a start that lies below the range; an end missed by rounding alone is the end.
+    EXPECT_EQ(labels(StepTicks(1.2, 2, 1, 0.25, QStringLiteral("0.##"))), (QStringList{"1.25", "1.5", "1.75", "2"}));
+    const QList<TAxisTick> eighths = StepTicks(0.1, 0.8, 0.1, 0.7 / 8, QStringLiteral("0.###"));
+    ASSERT_EQ(eighths.size(), 9);
+    EXPECT_EQ(eighths.last().Value, 0.8);
+    EXPECT_TRUE(StepTicks(1, 2, 1, 0, QStringLiteral("0.##")).isEmpty());
+    // Round steps: the smallest of 1, 2 or 5 times a power of ten within the most ticks.
+    EXPECT_EQ(values(RoundTicks(-2, 102, 9, QStringLiteral("0"))), (QList<double>{0, 20, 40, 60, 80, 100}));
+    EXPECT_EQ(labels(RoundTicks(0, 1.25, 9, QStringLiteral("0.##"))), (QStringList{"0", "0.2", "0.4", "0.6", "0.8", "1", "1.2"}));
+    EXPECT_EQ(labels(RoundTicks(2.13, 2.61, 6, QString())), (QStringList{"2.2", "2.3", "2.4", "2.5", "2.6"}));
+    EXPECT_EQ(labels(RoundTicks(-0.35, 0.35, 4, QString())), (QStringList{"-0.2", "0", "0.2"}));
+    EXPECT_TRUE(RoundTicks(1, 1, 9, QString()).isEmpty());
+}
+
+TEST(ChartShapes, AnAxisHoldsItsTicksInsideItsRangeOnceEach)
+{
+    QCategoryAxis axis;
+    SetAxisTicks(&axis, 1, 3, {{0.5, "0.5"}, {1, "1"}, {2, "2"}, {2, "2 again"}, {2.5, "2"}, {3, "3"}, {4, "4"}});
+    EXPECT_EQ(AxisTicks(&axis), (QList<TAxisTick>{{1, "1"}, {2, "2"}, {3, "3"}}));
+    EXPECT_DOUBLE_EQ(axis.min(), 1);
+    EXPECT_DOUBLE_EQ(axis.max(), 3);
+    EXPECT_DOUBLE_EQ(axis.startValue(), 1);
+    SetAxisTicks(&axis, 0, 10, {{5, "5"}});
+    EXPECT_EQ(AxisTicks(&axis), (QList<TAxisTick>{{5, "5"}}));
+    EXPECT_DOUBLE_EQ(axis.max(), 10);
 }

@@ -122,7 +122,7 @@ TEST_F(FinalizedTest, ABetShowsItsChartBookmakersAndHtmlAdvert)
 
     const TFinalized& f = screen->Finalized();
     TBetChart* ch = screen->Head->chOdds;
-    EXPECT_EQ(ch->LeftFormat(), QLatin1String("0.###"));
+    EXPECT_EQ(DrawnLabels(ch, ch->axisLeft).size(), 9);
     ASSERT_EQ(ch->seOddsTaken->count(), 2);
     EXPECT_DOUBLE_EQ(ch->seOddsTaken->at(0).y(), f.OddsTaken);
     ASSERT_EQ(ch->seMarkedAt->count(), 4);
@@ -154,6 +154,13 @@ TEST_F(FinalizedTest, ABetShowsItsChartBookmakersAndHtmlAdvert)
     QTest::mouseClick(screen->imgAdvert, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(browser->presses, QList<QPoint>{QPoint(10, 10)});
     EXPECT_TRUE(Calls(Screen, "ReportAdvertClick").empty());
+}
+
+TEST_F(FinalizedTest, TheOddsAxisIsDrawnInNineTicksFromTheLowestToTheHighestOdds)
+{
+    Show();
+    ShowBet(PlainBet);
+    ExpectOddsAxesDrawn(screen);
 }
 
 TEST_F(FinalizedTest, PictureAndNoAdvert)
@@ -264,7 +271,6 @@ TEST_F(FinalizedTest, RefreshAndLogOddsReloadTheBetAsNotTheMembersChoice)
     const QJsonObject detail = Calls(Screen, "GetBetDetail").at(0);
     EXPECT_EQ(Param(detail, "UserRequest").toInt(), 0);
     EXPECT_EQ(Param(detail, "LogOdds").toInt(), 0);
-    EXPECT_EQ(screen->Head->chOdds->LeftFormat(), QLatin1String("0.##"));
     EXPECT_EQ(browser->pages, pagesBefore);
     EXPECT_FALSE(screen->InRefresh);
 

@@ -2,6 +2,7 @@
 // sent from them in the server's order, paging and sorting through the grid, a bet's chart and
 // its help, the closing request's settings, server codes and malformed replies.
 #include "app_session.h"
+#include "drawn_chart.h"
 
 #include "uiGrid.h"
 #include "uiGridFooter.h"
@@ -423,6 +424,25 @@ TEST_F(HistoryTest, PagesAndSortThroughTheGrid)
     EXPECT_TRUE(Calls(QStringLiteral("GetTeamLogos")).empty());
 }
 
+TEST_F(HistoryTest, BothValueAxesAreLabelledInTheOddsFormat)
+{
+    Show();
+    Click(screen->bnShow);
+    SelectBet(2);
+    THistoryChart* ch = screen->chOdds;
+    // The odds axis in nine ticks as drawn; the hidden stake axis from 0 on round ticks in the
+    // same format, drawing nothing.
+    ExpectOddsAxesDrawn(screen->cbLogOdds, ch, ch->axisLeft, [](QJsonObject fields) {
+        fields.insert("HighestStake", 1.25);
+        Gateway().Next({{"fields", fields}});
+    });
+    const QStringList stakes{"0", "0.2", "0.4", "0.6", "0.8", "1", "1.2"};
+    EXPECT_EQ(DrawnTexts(HeldTicks(ch->axisRight)), stakes);
+    EXPECT_DOUBLE_EQ(ch->axisRight->min(), 0);
+    EXPECT_DOUBLE_EQ(ch->axisRight->max(), 1.25);
+    EXPECT_TRUE(DrawnLabels(ch, ch->axisRight).isEmpty());
+}
+
 TEST_F(HistoryTest, ABetShowsInTheChartAndTheCloseButtonReturns)
 {
     Show();
@@ -459,10 +479,9 @@ TEST_F(HistoryTest, ABetShowsInTheChartAndTheCloseButtonReturns)
     EXPECT_EQ(ch->seFinalizedAt->at(3).y(), 1000);
     EXPECT_DOUBLE_EQ(ch->axisLeft->min(), h.LowestOdds);
     EXPECT_DOUBLE_EQ(ch->axisLeft->max(), h.HighestOdds);
-    EXPECT_NEAR(ch->axisLeft->tickInterval(), (h.HighestOdds - h.LowestOdds) / 8, 1e-9);
+    EXPECT_EQ(DrawnLabels(ch, ch->axisLeft).size(), 9);
     EXPECT_DOUBLE_EQ(ch->axisRight->max(), h.HighestStake);
     EXPECT_EQ(ch->axisBottom->min(), DateTimeOf(h.FirstTime));
-    EXPECT_EQ(ch->ValueFormat(), QLatin1String("0.##"));
     EXPECT_FALSE(ch->axisBottom->isVisible());
     EXPECT_FALSE(ch->axisRight->isVisible());
 
@@ -483,7 +502,6 @@ TEST_F(HistoryTest, ABetShowsInTheChartAndTheCloseButtonReturns)
     ASSERT_EQ(charts.size(), 1u);
     EXPECT_EQ(Param(charts[0], "LogOdds").toInt(), 1);
     EXPECT_EQ(Param(charts[0], "ChartBetID").toInt(), bet);
-    EXPECT_EQ(ch->ValueFormat(), QLatin1String("0.###"));
 
     // A timed refresh: the chart, then the same page; the bet's row is selected again without
     // another chart.

@@ -1,6 +1,7 @@
 // The Overview screen against the test gateway: the opening requests and what the screen
 // shows of them, a selected bet's chart, refresh, removal, the inbox, server codes and
 // replies that do not read.
+#include "drawn_chart.h"
 #include "member_session.h"
 #include "uiCharts.h"
 #include "uiInboxRow.h"
@@ -233,6 +234,14 @@ TEST_F(OverviewTest, SelectingABetChartsItAndTheLogOddsBoxReloadsIt)
     Gateway().Clear();
     Click(screen->cbLogOdds);
     EXPECT_TRUE(Calls(OverviewScreen).empty());
+}
+
+TEST_F(OverviewTest, TheOddsAxisIsDrawnInNineTicksFromTheLowestToTheHighestOdds)
+{
+    Open();
+    OpenBet(screen->FindRecord(5002));
+    ExpectOddsAxesDrawn(screen->cbLogOdds, screen->chOdds, screen->axisLeft,
+                        [](const QJsonObject& fields) { Gateway().Next({{"fields", fields}}); });
 }
 
 TEST_F(OverviewTest, RefreshReloadsTheChartThenTheSamePageAndKeepsOpenTeams)
@@ -534,3 +543,4 @@ TEST_F(OverviewTest, Screenshots)
     RunFor(std::chrono::milliseconds(100));
     SaveScreenshot(host.get(), QStringLiteral("overview-bet.png"));
 }
+

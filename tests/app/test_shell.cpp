@@ -11,6 +11,7 @@
 #include "uiBase.h"
 #include "uiCustomer.h"
 #include "uiEntry.h"
+#include "uHTMLHint.h"
 #include "uiMain.h"
 #include "uiMember.h"
 #include "uiMenuCaption.h"
@@ -537,6 +538,23 @@ protected:
     }
     std::unique_ptr<TfrmMain> form;
 };
+
+TEST_F(MainFormTest, TheFormsHintHandlerShowsTheHintsOfItsControls)
+{
+    BuildForm();
+    ASSERT_NE(form->HintHandler, nullptr);
+    QWidget* hinted = nullptr;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (w->isVisible() && !w->toolTip().isEmpty()) {
+            hinted = w;
+            break;
+        }
+    ASSERT_NE(hinted, nullptr);
+    QTest::mouseMove(hinted, hinted->rect().center());
+    ASSERT_TRUE(RunUntil([&] { return form->HintHandler->Showing(); }));
+    EXPECT_EQ(form->HintHandler->Window()->Hint(), hinted->toolTip());
+    EXPECT_EQ(form->HintHandler->HintControl(), hinted);
+}
 
 TEST_F(MainFormTest, AStatusMessageFadesInBlinksThreeTimesAndFadesOut)
 {

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
+#include <QtCharts/QCategoryAxis>
 
 namespace {
 
@@ -138,8 +138,7 @@ TEST_F(ShortlistTest, SelectingARowShowsItsChartAndBookmakers)
     EXPECT_EQ(ch->seMarkedAt->at(0).x(), qreal(DateTimeOf(s.ShortlistedAt).toMSecsSinceEpoch()));
     EXPECT_DOUBLE_EQ(ch->axisLeft->min(), s.LowestOdds);
     EXPECT_DOUBLE_EQ(ch->axisLeft->max(), s.HighestOdds);
-    EXPECT_DOUBLE_EQ(ch->LeftIncrement(), (s.HighestOdds - s.LowestOdds) / 8);
-    EXPECT_EQ(ch->LeftFormat(), QLatin1String("0.##"));
+    EXPECT_EQ(DrawnLabels(ch, ch->axisLeft).size(), 9);
 
     // Log odds reload the bet with the box set and put fair odds and stake back to 0.
     screen->edFairOdds->setValue(3.5);
@@ -150,9 +149,14 @@ TEST_F(ShortlistTest, SelectingARowShowsItsChartAndBookmakers)
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(Param(again[0], "LogOdds").toInt(), 1);
     EXPECT_EQ(Param(again[0], "DetailBetID").toInt(), 5403);
-    EXPECT_EQ(ch->LeftFormat(), QLatin1String("0.###"));
     EXPECT_EQ(screen->edFairOdds->value(), 0);
     EXPECT_EQ(screen->edStake->value(), 0);
+}
+
+TEST_F(ShortlistTest, TheOddsAxisIsDrawnInNineTicksFromTheLowestToTheHighestOdds)
+{
+    ShowFirstBet();
+    ExpectOddsAxesDrawn(screen);
 }
 
 TEST_F(ShortlistTest, LogOddsWithoutAShownBetAsksNothing)

@@ -188,6 +188,34 @@ TEST(Helpers, DayNumbers)
     EXPECT_DOUBLE_EQ(ToDateTime(DateTimeOf(-1.25)), -1.25);
 }
 
+TEST(Helpers, DateTimePatterns)
+{
+    // Sunday 2 August 2026, 07:05:09.004.
+    const TDateTime at = ToDateTime(QDateTime(QDate(2026, 8, 2), QTime(7, 5, 9, 4)));
+    const struct {
+        const char* pattern;
+        const char* text;
+    } cases[] = {
+        {"dd-mm-yyyy", "02-08-2026"},
+        {"ddd hhnn", "Sun 0705"},
+        {"dd-mmm-yyyy hh:nn", "02-Aug-2026 07:05"},
+        {"dd/mm/yy", "02-08-26"},              // "/" is the program's date separator
+        {"d m yyyy h:n:s", "2 8 2026 7:5:9"},
+        {"hh:mm", "07:05"},                    // m after an hour is a minute
+        {"mm hh", "08 07"},
+        {"dddd d mmmm", "Sunday 2 August"},
+        {"ss.zzz", "09.004"},
+        {"'day' dd \"mm\"", "day 02 mm"},      // quoted text stands as it is
+        {"DD-MM-YYYY", "02-08-2026"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDateTime(QString::fromLatin1(c.pattern), at), QString::fromLatin1(c.text)) << c.pattern;
+    // Midnight and the last minute of a day.
+    EXPECT_EQ(FormatDateTime(QStringLiteral("ddd hhnn"), EncodeDate(2026, 8, 3)), QStringLiteral("Mon 0000"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("dd-mm-yyyy hh:nn"), EncodeDate(2026, 8, 3) + EncodeTime(23, 59, 0, 0)),
+              QStringLiteral("03-08-2026 23:59"));
+}
+
 TEST(Helpers, RandomStringAndMoveBytes)
 {
     EXPECT_TRUE(RandomString(0).isEmpty());
