@@ -10,10 +10,12 @@
 #include "uiBase.h"
 #include "uiCustomer.h"
 #include "uiEntry.h"
+#include "uiHistory.h"
 #include "uiMain.h"
 #include "uiMember.h"
 #include "uiMenuCaption.h"
 #include "uiMenuOption.h"
+#include "uiSearch.h"
 #include "uqzColours.h"
 #include "uqzGroupBar.h"
 #include "uqzOLEControl.h"
@@ -795,4 +797,122 @@ TEST_F(ShellTest, EveryMenuOptionOpensItsScreen)
             shown += VisibleFlag(area->Screen(TMemberScreen(i))) ? 1 : 0;
         EXPECT_EQ(shown, 1);
     }
+}
+
+// ---- the result list as the member sees it ----
+
+namespace {
+
+// The part of a widget that its window shows: its rectangle in window coordinates, cut by
+// every ancestor; empty when it or an ancestor is hidden.
+QRect ShownRect(const QWidget* w)
+{
+    QRect r = w->rect();
+    for (const QWidget* p = w; !p->isWindow(); p = p->parentWidget()) {
+        if (!p->isVisible())
+            return QRect();
+        r = r.translated(p->pos()) & p->parentWidget()->rect();
+    }
+    return r;
+}
+
+// Pixels of text or lines: darker than the cells, their grid lines and the selection.
+int InkIn(const QImage& image)
+{
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 110;
+    return ink;
+}
+
+}  // namespace
+
+class MemberAreaRowsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        Build();
+        LogIn();
+        ASSERT_EQ(frame->GetCurrentArea(), frame->MemberArea);
+        Member()->menuScreens->Expand(Member()->MenuIndex(TMenuEntry::Performance), 0, false);
+        designHeight = Member()->pnlMember->height();
+    }
+
+    // The member's click on a menu option.
+    void Open(TMenuEntry entry)
+    {
+        TfmeMember* area = Member();
+        auto* option = dynamic_cast<TMenuOption*>(area->menuScreens->GetItem(area->MenuIndex(entry)).Frame);
+        ASSERT_NE(option, nullptr);
+        Click(option->bnOption);
+        QApplication::processEvents();
+    }
+
+    // The rows of the result list are on the screen: the grid shows, its top row lies whole
+    // inside the window and outside the member panel, and the window paints the row's text.
+    ::testing::AssertionResult RowsShown(const char* where)
+    {
+        TfmeMember* area = Member();
+        QApplication::processEvents();
+        if (!area->Grid->isVisible())
+            return ::testing::AssertionFailure() << where << ": the grid is hidden";
+        TVirtualGrid* g = area->Grid->gdMain;
+        if (g->ItemCount() == 0)
+            return ::testing::AssertionFailure() << where << ": the grid holds no rows";
+        TVirtualFrame* row = g->GetItem(g->TopIndex()).Frame;
+        if (!row)
+            return ::testing::AssertionFailure() << where << ": the top row has no frame";
+        const QRect shown = ShownRect(row);
+        if (shown.size() != row->size())
+            return ::testing::AssertionFailure() << where << ": the window shows " << shown.height() << " of the row's "
+                                                 << row->height() << " pixels";
+        if (shown.intersects(ShownRect(area->pnlMember)))
+            return ::testing::AssertionFailure() << where << ": the member panel lies over the row";
+        const int ink = InkIn(host->grab(shown).toImage());
+        if (ink < 20)
+            return ::testing::AssertionFailure() << where << ": the row is not painted (" << ink << " dark pixels)";
+        if (area->pnlMember->height() != designHeight)
+            return ::testing::AssertionFailure() << where << ": the member panel is " << area->pnlMember->height()
+                                                 << " high, not " << designHeight;
+        return ::testing::AssertionSuccess();
+    }
+
+    // Opens a screen with a list and brings up its rows as the member does.
+    void OpenList(TMenuEntry entry)
+    {
+        Open(entry);
+        if (entry == TMenuEntry::History)
+            Click(static_cast<TfmeHistory*>(Member()->Screen(TMemberScreen::History))->bnShow);
+        else if (entry == TMenuEntry::Search)
+            Click(static_cast<TfmeSearch*>(Member()->Screen(TMemberScreen::Search))->bnSearch);
+    }
+
+    int designHeight = 0;
+};
+
+TEST_F(MemberAreaRowsTest, RowsComeBackAfterEveryScreenWithoutAList)
+{
+    const TMenuEntry lists[] = {TMenuEntry::Overview, TMenuEntry::Shortlist, TMenuEntry::Finalized,
+                                TMenuEntry::History, TMenuEntry::Search};
+    // Screens that hide the grid, and the list screens before their first results.
+    const TMenuEntry plain[] = {TMenuEntry::Details,  TMenuEntry::Analysis,   TMenuEntry::Remuneration,
+                                TMenuEntry::History,  TMenuEntry::Search,     TMenuEntry::Favourites};
+    const char* names[] = {"Analysis", "Details", "Favourites", "Finalized", "History", "Overview",
+                           "Performance", "Profile", "Remuneration", "Search", "Shortlist", "Trade"};
+    OpenList(TMenuEntry::Overview);
+    ASSERT_TRUE(RowsShown("Overview at first"));
+    for (TMenuEntry list : lists)
+        for (TMenuEntry without : plain) {
+            const std::string where = std::string(names[int(list)]) + " after " + names[int(without)];
+            Open(without);
+            OpenList(list);
+            EXPECT_TRUE(RowsShown(where.c_str()));
+        }
+    // Logging out and in again shows the list too.
+    Open(TMenuEntry::Details);
+    frame->HandleEvent(frame, TOwnerCode::Logout);
+    LogIn();
+    EXPECT_TRUE(RowsShown("Overview after a new login"));
 }
