@@ -119,16 +119,24 @@ protected:
 };
 
 // The team arrows of a row's home and away cells; at most one "hide" arrow shows, as the grid
-// opens only one team of a row at a time.
+// opens only one team of a row at a time. A team the row has no details of shows no arrow:
+// there is nothing to show or hide.
 struct TTeamArrows {
     TGridPicture* HomeUp = nullptr;
     TGridPicture* HomeDown = nullptr;
     TGridPicture* AwayUp = nullptr;
     TGridPicture* AwayDown = nullptr;
+    bool HasHome = true;
+    bool HasAway = true;
     // Makes the four pictures in the two cells with these mouse rules.
     void Create(TGridFrame* frame, TGridCell* home, TGridCell* away, int rules);
+    // Which teams the row bound to the frame has details of; a missing team's arrows go.
+    void SetTeams(bool home, bool away);
     void ShowContracted(quint16 group);
     void ShowExpanded(quint16 group);
+
+private:
+    void Show(quint16 group, bool expanded);
 };
 
 // Three shares of W: W div 3 each, the remainder to the last.

@@ -71,6 +71,25 @@ int TeamKeyField(int typeId)
     }
 }
 
+bool HasTeam(int typeId, const TStringArray& row, int group)
+{
+    const int team = typeId + (group == 1 ? GridRowType::HomeTeam : GridRowType::AwayTeam);
+    return (group == 1 || group == 2) && !Field(row, TeamKeyField(team)).isEmpty();
+}
+
+TTeamArrows* ArrowsOf(TVirtualFrame* frame)
+{
+    if (auto* f = qobject_cast<TResultRow*>(frame))
+        return &f->Arrows;
+    if (auto* f = qobject_cast<TfmeSearchRow*>(frame))
+        return &f->Arrows;
+    if (auto* f = qobject_cast<TfmeShortlistRow*>(frame))
+        return &f->Arrows;
+    if (auto* f = qobject_cast<TfmeFinalizedRow*>(frame))
+        return &f->Arrows;
+    return nullptr;
+}
+
 int RowTypeOf(int mode)
 {
     switch (mode) {
