@@ -3,7 +3,6 @@
 #include "uFormTools.h"
 
 #include <QEvent>
-#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,36 +25,20 @@ int EventTag(const QWidget* control)
 
 // ---- pictures ----
 
-TGridPicture::TGridPicture(QWidget* parent) : QWidget(parent) {}
-
-void TGridPicture::SetPicture(const QPixmap& picture)
-{
-    picture_ = picture;
-    update();
-}
-
-bool TGridPicture::LoadFromData(const QByteArray& bytes)
-{
-    QImage image;
-    if (bytes.isEmpty() || !image.loadFromData(bytes) || image.isNull()) {
-        SetPicture(QPixmap());
-        return false;
-    }
-    SetPicture(QPixmap::fromImage(image));
-    return true;
-}
+TGridPicture::TGridPicture(QWidget* parent) : TImage(parent) {}
 
 void TGridPicture::paintEvent(QPaintEvent*)
 {
-    if (picture_.isNull())
+    const QPixmap& picture = Picture();
+    if (picture.isNull())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QSize size = picture_.size() / picture_.devicePixelRatio();
+    QSize size = picture.size() / picture.devicePixelRatio();
     if (size.width() > width() || size.height() > height())
         size.scale(this->size(), Qt::KeepAspectRatio);
     const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    p.drawPixmap(target, picture_);
+    p.drawPixmap(target, picture);
 }
 
 // ---- cells ----

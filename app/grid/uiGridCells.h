@@ -19,21 +19,13 @@ void SetEventTag(QWidget* control, int tag);
 int EventTag(const QWidget* control);   // 0 when none
 
 // A picture shown centred, shrunk to fit (never enlarged), nothing when empty.
-class TGridPicture : public QWidget {
+class TGridPicture : public TImage {
     Q_OBJECT
 public:
     explicit TGridPicture(QWidget* parent = nullptr);
-    const QPixmap& Picture() const { return picture_; }
-    void SetPicture(const QPixmap& picture);
-    // Decodes picture bytes (JPEG, or any format Qt reads); bytes that do not decode leave
-    // the picture empty. True when a picture was decoded.
-    bool LoadFromData(const QByteArray& bytes);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QPixmap picture_;
 };
 
 // A grid cell: a white buffer panel with flat grid lines and an optional text label 5 pixels

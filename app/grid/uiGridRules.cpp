@@ -520,6 +520,7 @@ void LoadTeamFrame(TfmeTeamRow* frame, int typeId, const TStringArray& row)
     if (key < 0 || !frame)
         return;
     frame->TeamID = Text(row, key);
+    frame->ClearLogos();
     TStringArray details;
     for (int i = 1; i <= 6; ++i)
         details << Field(row, key + i);

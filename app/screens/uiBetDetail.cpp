@@ -726,36 +726,7 @@ void TfmeBetScreen::OpenOutside(const QString& Url)
 
 void TfmeBetScreen::LoadTeamLogos(TfmeTeamRow* Row)
 {
-    LogoRow = Row;
-    const QByteArray team = QByteArrayLiteral("Team") + Row->TeamID.toUtf8();
-    const QByteArray sponsor = QByteArrayLiteral("Sponsor") + Row->TeamID.toUtf8();
-    MessageRequest->FindLookup(team, LogoPicture, LogoColour);
-    if (LogoPicture == TMasterProxy::NotCached) {
-        bool ok = false;
-        const qint32 id = Row->TeamID.trimmed().toInt(&ok, 10);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Row->TeamID));
-        bool fetched = false;
-        RunRequest([&] {
-            LogoFields().LogoTeamID = id;
-            GetTeamLogos();
-            if (ListRequest().Result != TProxyResult::OK) {
-                ShowMessageForCode(ListRequest().Result);
-                return;
-            }
-            const TLogoFields& l = LogoFields();
-            MessageRequest->AddLookup(team, l.TeamPicture, l.TeamColour);
-            MessageRequest->AddLookup(sponsor, l.SponsorPicture, l.SponsorColour);
-            LogoPicture = l.TeamPicture;
-            LogoColour = l.TeamColour;
-            fetched = true;
-        });
-        if (!fetched)
-            return;
-    }
-    TfmeTeamRow::ShowLogo(Row->imgTeamLogo, Row->pnlTeamLogo, LogoPicture, LogoColour);
-    MessageRequest->FindLookup(sponsor, LogoPicture, LogoColour);
-    TfmeTeamRow::ShowLogo(Row->imgSponsorLogo, Row->pnlSponsorLogo, LogoPicture, LogoColour);
+    ShowTeamLogos(Row, ListRequest(), LogoFields(), [this] { GetTeamLogos(); });
 }
 
 void TfmeBetScreen::PointDialog(const QString& Caption)

@@ -152,9 +152,6 @@ public:
     int CascadeTop = 0;
     QSet<int> ExpandedAway;
     QSet<int> ExpandedHome;
-    QString LogoColour;
-    TfmeTeamRow* LogoRow = nullptr;
-    QByteArray LogoPicture;
 
     // Opens a URL outside the client; http and https only. Replaceable for tests.
     static std::function<bool(const QUrl&)> UrlOpener;

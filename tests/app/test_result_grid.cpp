@@ -12,6 +12,7 @@
 #include "uiSearchRow.h"
 #include "uiShortlistRow.h"
 #include "uiTeamRow.h"
+#include "uZVKScreen.h"
 #include "uqzStrings.h"
 
 #include <gtest/gtest.h>
@@ -663,7 +664,9 @@ TEST_F(ResultGridTest, MalformedRowsShowWhatTheyHave)
         ASSERT_NE(grid->gdMain->GetItem(0).Frame, nullptr) << type;
     }
     auto* team = new TfmeTeamRow(host.get());
-    TfmeTeamRow::ShowLogo(team->imgTeamLogo, team->pnlTeamLogo, QByteArray("\xff\xd8\xff\xe0garbage", 11), "");
+    EXPECT_THROW(TZVKScreen::LoadPictureFromJpegString(team->pnlTeamLogo, team->imgTeamLogo, QString(),
+                                                       QByteArray("\xff\xd8\xff\xe0garbage", 11)),
+                 EInvalidGraphic);
     EXPECT_TRUE(team->imgTeamLogo->Picture().isNull());
 
     // Flipping without a selected row is the control's index error.
