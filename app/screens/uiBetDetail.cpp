@@ -689,7 +689,9 @@ void TfmeBetScreen::LoadBetDetail()
 void TfmeBetScreen::ResetDetail()
 {
     DetailFields().DetailBetID = 0;
-    pnlBet->hide();
+    // The area above the grid is never blank: with no bet, the hint takes its place (the
+    // reload that follows puts the empty-list text there when nothing is left).
+    ShowSelectHint();
 }
 
 void TfmeBetScreen::RefreshList()

@@ -191,6 +191,28 @@ protected:
     // A cell of a row frame that selects the row.
     virtual QWidget* CellOf(TVirtualFrame* frame) = 0;
 
+    // With no bet shown, the area above the grid shows the hint: the bet panel is hidden and the
+    // window paints the hint's text.
+    ::testing::AssertionResult HintShown(TfmeBetScreen* screen, const QString& text)
+    {
+        QCoreApplication::processEvents();
+        if (screen->pnlBet->isVisible())
+            return ::testing::AssertionFailure() << "the bet panel is shown";
+        if (!screen->lblHint->isVisible())
+            return ::testing::AssertionFailure() << "neither the bet nor the hint is shown";
+        if (screen->lblHint->text() != text)
+            return ::testing::AssertionFailure() << "the hint reads " << screen->lblHint->text().toStdString();
+        const QRect at(screen->lblHint->mapTo(host.get(), QPoint()), screen->lblHint->size());
+        const QImage shown = host->grab(at).toImage();
+        int ink = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                ink += qGray(shown.pixel(x, y)) < 110;
+        if (ink < 50)
+            return ::testing::AssertionFailure() << "the hint is not painted (" << ink << " dark pixels)";
+        return ::testing::AssertionSuccess();
+    }
+
     void SaveShot(const QString& name)
     {
         const QString dir = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");

@@ -238,6 +238,35 @@ TEST_F(ShortlistTest, RemovingABetAndRemovingAll)
     SaveShot(QStringLiteral("shortlist-empty"));
 }
 
+TEST_F(ShortlistTest, WhenNoBetIsShownTheHintIs)
+{
+    const QString hint = TfmeShortlist::SelectHintText();
+    Show();
+    EXPECT_TRUE(HintShown(screen, hint)) << "at first";
+
+    // The shown bet finalized.
+    ShowFirstBet();
+    screen->edFairOdds->setValue(2.5);
+    screen->edStake->setValue(20);
+    ClickButton(screen->bnFinalize);
+    ASSERT_TRUE(Sent(TOwnerCode::RefreshFunds));
+    EXPECT_TRUE(HintShown(screen, hint)) << "after finalizing";
+
+    // The shown bet removed by its own row's button.
+    ShowFirstBet();
+    ClickButton(RowFrame(0)->bnRemove);
+    ASSERT_EQ(Calls(Screen, "RemoveBet").size(), 1u);
+    EXPECT_TRUE(HintShown(screen, hint)) << "after removing";
+
+    // A detail the server refuses.
+    ShowFirstBet();
+    Gateway().Next({{"result", 43}});
+    QTest::mouseClick(screen->cbLogOdds, Qt::LeftButton);
+    ASSERT_EQ(CallNames(Screen).at(0), QLatin1String("GetBetDetail"));
+    EXPECT_TRUE(HintShown(screen, hint)) << "after a refused detail";
+    SaveShot(QStringLiteral("shortlist-hint-after-refusal"));
+}
+
 TEST_F(ShortlistTest, ARefusedRemovalChangesNothing)
 {
     ShowFirstBet();
