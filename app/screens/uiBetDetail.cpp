@@ -30,6 +30,9 @@ constexpr int ChartPanelHeight = 176;
 constexpr int ChartHeight = 140;
 constexpr int ControlBarHeight = 36;
 constexpr int LineHeight = 18;
+// The records per page a request may ask for.
+constexpr int RecordsMin = 1;
+constexpr int RecordsMax = 999;
 // The time line runs past both ends of any odds range.
 constexpr double TimeLineReach = 1000;
 
@@ -217,7 +220,7 @@ void TBetChart::mouseDoubleClickEvent(QMouseEvent* event)
 
 TBetDetailHead::TBetDetailHead(QWidget* ChartParent, QWidget* BookParent, const QString& ChartHelp,
                                const QString& OddsTitle, const QString& MarkTitle)
-    : QObject(ChartParent)
+    : QObject(ChartParent), help_(new THelpWatch(this, [this](QObject* control) { Fire(OnHelp, control); }))
 {
     pnlChart = Panel(ChartParent, alTop, ChartPanelHeight, crWindow);
     pnlChart->setObjectName(QStringLiteral("pnlChart"));
@@ -278,16 +281,14 @@ TBetDetailHead::TBetDetailHead(QWidget* ChartParent, QWidget* BookParent, const 
 void TBetDetailHead::WatchHelp(QWidget* Control)
 {
     Control->installEventFilter(this);
+    // A spin box with its parts: the mouse lands on its inner edit, not on the spin box.
+    help_->Watch(Control, QString(), {}, qobject_cast<QAbstractSpinBox*>(Control) != nullptr);
 }
 
 bool TBetDetailHead::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::RightButton) {
-            Fire(OnHelp, watched);
-            return true;
-        }
         if (me->button() == Qt::LeftButton) {
             for (int i = 0; i < Lines; ++i)
                 if (watched == lblBookmaker[size_t(i)] && !lblBookmaker[size_t(i)]->text().isEmpty()) {
@@ -485,8 +486,7 @@ void TfmeBetScreen::ShowFrame()
 
 void TfmeBetScreen::HideFrame()
 {
-    edRecords->interpretText();
-    PageFields().RecordsPerPage = edRecords->value();
+    PageFields().RecordsPerPage = RecordsInRange();
     LogOddsField() = cbLogOdds->isChecked() ? 1 : 0;
     pnlBet->hide();
     lblHint->hide();
@@ -532,6 +532,13 @@ void TfmeBetScreen::EnsureHeader()
     Grid->ApplyButtonColours();
 }
 
+int TfmeBetScreen::RecordsInRange()
+{
+    edRecords->interpretText();
+    edRecords->setValue(qBound(RecordsMin, edRecords->value(), RecordsMax));
+    return edRecords->value();
+}
+
 void TfmeBetScreen::LoadGridPage()
 {
     Grid->BeginUpdate();
@@ -540,9 +547,7 @@ void TfmeBetScreen::LoadGridPage()
     TPageFields& page = PageFields();
     if (!InRefresh) {
         page.SortIndex = Grid->SortIndex;
-        edRecords->interpretText();
-        edRecords->setValue(qBound(1, edRecords->value(), 999));
-        page.RecordsPerPage = edRecords->value();
+        page.RecordsPerPage = RecordsInRange();
     }
     page.PageAction = Grid->PageAction;
     GetPage();

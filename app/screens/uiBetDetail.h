@@ -23,6 +23,7 @@ class QDateTimeAxis;
 class QSpinBox;
 class QValueAxis;
 class TBufferPanel;
+class THelpWatch;
 class TODDialog;
 class TStateButton;
 class TVirtualFrame;
@@ -121,6 +122,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    THelpWatch* help_;
 };
 
 // The list screen of bets with one bet's detail above the grid.
@@ -158,6 +162,9 @@ public:
 
     // ---- operations ----
     void LoadGridPage();
+    // The records per page the member typed, brought into the range a request may ask for
+    // (the edit shows it so).
+    int RecordsInRange();
     void LoadBetDetail();
     void GridEvent(QObject* Sender, int Code);
     void LoadTeamLogos(TfmeTeamRow* Row);

@@ -17,6 +17,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QLoggingCategory>
 #include <QTest>
 #include <QVBoxLayout>
@@ -211,6 +213,35 @@ protected:
         if (ink < 50)
             return ::testing::AssertionFailure() << "the hint is not painted (" << ink << " dark pixels)";
         return ::testing::AssertionSuccess();
+    }
+
+    // A right click where the mouse really lands on a spin box: its inner line edit.
+    void RightClickInside(QAbstractSpinBox* edit)
+    {
+        QLineEdit* line = edit->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        QTest::mouseClick(line, Qt::RightButton, {}, line->rect().center());
+    }
+    // The records per page the closing request sent for what the member typed, for each case.
+    void ClosingSendsRecordsInRange(TfmeBetScreen* screen, int screenId)
+    {
+        const struct {
+            const char* typed;
+            int sent;
+        } cases[] = {{"0", 1}, {"1500", 999}, {"99999", 999}, {"25", 25}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            screen->ShowFrame();
+            QCoreApplication::processEvents();
+            Gateway().Clear();
+            screen->edRecords->setFocus();
+            screen->edRecords->selectAll();
+            QTest::keyClicks(screen->edRecords, QString::fromLatin1(c.typed));
+            screen->HideFrame();
+            const std::vector<QJsonObject> closes = Calls(screenId, QStringLiteral("Close"));
+            ASSERT_EQ(closes.size(), 1u);
+            EXPECT_EQ(Param(closes[0], QStringLiteral("RecordsPerPage")).toInt(), c.sent);
+        }
     }
 
     void SaveShot(const QString& name)

@@ -322,6 +322,21 @@ TEST_F(FinalizedTest, WhenNoBetIsShownTheHintIs)
     SaveShot(QStringLiteral("finalized-hint-after-refusal"));
 }
 
+TEST_F(FinalizedTest, ARightClickInsideTheRecordsFieldGivesItsHelp)
+{
+    Show();
+    events.clear();
+    RightClickInside(screen->edRecords);
+    ASSERT_EQ(Codes(), std::vector<int>{TOwnerCode::Help});
+    EXPECT_EQ(events[0].sender, screen->edRecords);
+    EXPECT_EQ(events[0].keyword, QLatin1String("Records Field"));
+}
+
+TEST_F(FinalizedTest, TheClosingRequestSendsRecordsPerPageInRange)
+{
+    ClosingSendsRecordsInRange(screen, Screen);
+}
+
 TEST_F(FinalizedTest, BookmakerLinksAndAnEmptyList)
 {
     Show();

@@ -436,6 +436,25 @@ TEST_F(ShortlistTest, RightClicksGiveHelpForTheControl)
                                               "Shortlist Chart", "Shortlisted At Series"}));
 }
 
+TEST_F(ShortlistTest, RightClicksInsideTheNumberFieldsGiveTheirHelp)
+{
+    ShowFirstBet();
+    RightClickInside(screen->edRecords);
+    RightClickInside(screen->edFairOdds);
+    RightClickInside(screen->edStake);
+    ASSERT_EQ(Codes(), std::vector<int>(3, TOwnerCode::Help));
+    EXPECT_EQ(events[0].sender, screen->edRecords);
+    std::vector<QString> keywords;
+    for (const TOwnerEventRecord& e : events)
+        keywords.push_back(e.keyword);
+    EXPECT_EQ(keywords, (std::vector<QString>{"Records Field", "Fair Odds Field", "Stake Field"}));
+}
+
+TEST_F(ShortlistTest, TheClosingRequestSendsRecordsPerPageInRange)
+{
+    ClosingSendsRecordsInRange(screen, Screen);
+}
+
 TEST_F(ShortlistTest, OddsDiscoveryDialogsCascadeAndTheLastIsRepointed)
 {
     Show();
