@@ -11,6 +11,7 @@
 #include <QPrinter>
 
 #include "uqzStateButton.h"
+#include "uqzTerminate.h"
 
 using namespace GridRules;
 
@@ -101,10 +102,15 @@ void TfmeGrid::PrintGrid()
     QMargins margins;
     if (!PrintMargins(Mode, margins))
         return;
-    if (Printer)
-        gdMain->PrintList(margins, *Printer);
-    else
-        gdMain->PrintList(margins);
+    try {
+        if (Printer)
+            gdMain->PrintList(margins, *Printer);
+        else
+            gdMain->PrintList(margins);
+    } catch (const Exception& e) {
+        // The member pressed Print: a printer that fails must not leave them waiting for paper.
+        ShowMessage(e.Message());
+    }
 }
 
 void TfmeGrid::AddRow(int TypeID, const TStringArray& Row)

@@ -14,6 +14,7 @@
 #include "uiTeamRow.h"
 #include "uZVKScreen.h"
 #include "uqzStrings.h"
+#include "uqzTerminate.h"
 
 #include <gtest/gtest.h>
 
@@ -692,6 +693,34 @@ TEST_F(ResultGridTest, PrintingFollowsTheMode)
     EXPECT_GT(print(GridMode::Overview, "overview.pdf").size(), 0);
     EXPECT_GT(print(GridMode::History, "history.pdf").size(), 0);
     EXPECT_FALSE(print(GridMode::Analysis, "analysis.pdf").exists());
+}
+
+TEST_F(ResultGridTest, APrinterThatCannotStartIsTold)
+{
+    // What the member would see in a message box.
+    class TMessages : public IPresenter {
+    public:
+        TMessages() { SetPresenter(this); }
+        ~TMessages() override { SetPresenter(nullptr); }
+        void HideMainWindow() override {}
+        void ShowMessage(const QString&, const QString& text) override { shown << text; }
+        void RequestQuit() override {}
+        QStringList shown;
+    } messages;
+    const auto rows = Packed({OverviewRow(1101, "Rovers", "United", false, "1")});
+    Fill(GridMode::Overview, GridRowType::Overview, rows, nullptr);
+    QTemporaryDir dir;
+    // A printer whose output cannot be opened does not begin.
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("no such folder/list.pdf")));
+    grid->Printer = &printer;
+    Click(pager->bnPrint);
+    grid->Printer = nullptr;
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("The printer could not be started.")});
+    EXPECT_TRUE(calls.empty());
+    // The list is as it was.
+    EXPECT_NE(FrameOf<TfmeOverviewRow>(IndexOf(GridRowType::Overview)), nullptr);
 }
 
 }   // namespace
