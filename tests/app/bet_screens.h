@@ -4,6 +4,7 @@
 // gateway's record of the table-driven calls.
 
 #include "app_session.h"
+#include "support_picture.h"
 #include "support_wait.h"
 #include "uiBetDetail.h"
 #include "uiGrid.h"
@@ -204,12 +205,7 @@ protected:
             return ::testing::AssertionFailure() << "neither the bet nor the hint is shown";
         if (screen->lblHint->text() != text)
             return ::testing::AssertionFailure() << "the hint reads " << screen->lblHint->text().toStdString();
-        const QRect at(screen->lblHint->mapTo(host.get(), QPoint()), screen->lblHint->size());
-        const QImage shown = host->grab(at).toImage();
-        int ink = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                ink += qGray(shown.pixel(x, y)) < 110;
+        const int ink = InkIn(host->grab().toImage(), PlaceIn(host.get(), screen->lblHint));
         if (ink < 50)
             return ::testing::AssertionFailure() << "the hint is not painted (" << ink << " dark pixels)";
         return ::testing::AssertionSuccess();
@@ -244,12 +240,15 @@ protected:
         }
     }
 
-    void SaveShot(const QString& name)
+    // Keeps the picture of the window as an artefact, and gives it for the checks of what it shows.
+    QImage SaveShot(const QString& name)
     {
         const QString dir = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
         QDir().mkpath(dir);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(host->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+        const QImage picture = host->grab().toImage();
+        EXPECT_TRUE(picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+        return picture;
     }
 
     std::unique_ptr<TZVKMaster> master;

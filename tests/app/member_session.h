@@ -5,6 +5,7 @@
 // help keyword and kind at the time they were sent.
 
 #include "app_session.h"
+#include "support_picture.h"
 #include "support_wait.h"
 #include "uiGrid.h"
 #include "uiGridFooter.h"
@@ -137,11 +138,14 @@ protected:
                 ++n;
         return n;
     }
-    void SaveScreenshot(QWidget* widget, const QString& name)
+    // Keeps the picture of the widget as an artefact, and gives it for the checks of what it shows.
+    QImage SaveScreenshot(QWidget* widget, const QString& name)
     {
         const QString folder = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);
-        ASSERT_TRUE(widget->grab().save(folder + QLatin1Char('/') + name));
+        const QImage picture = widget->grab().toImage();
+        EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + name));
+        return picture;
     }
     TfmeGridHeader* Pager() { return static_cast<TfmeGridHeader*>(grid->gdMain->OuterHeader()); }
 

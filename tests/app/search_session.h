@@ -4,6 +4,7 @@
 // record of the screen's calls at hand.
 
 #include "app_session.h"
+#include "support_picture.h"
 #include "support_wait.h"
 
 #include "uZVKScreen.h"
@@ -194,11 +195,14 @@ protected:
         return row && field < row->size() ? row->at(field) : QByteArray();
     }
 
-    void Screenshot(QWidget* w, const char* name)
+    // Keeps the picture of the widget as an artefact, and gives it for the checks of what it shows.
+    QImage Screenshot(QWidget* w, const char* name)
     {
         QCoreApplication::processEvents();
         QDir().mkpath(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots"));
-        ASSERT_TRUE(w->grab().save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+        const QImage picture = w->grab().toImage();
+        EXPECT_TRUE(picture.save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+        return picture;
     }
 
     std::unique_ptr<TZVKMaster> master;

@@ -312,5 +312,8 @@ TEST_F(AnalysisTest, Screenshot)
     Choose(screen->cbMetric, QStringLiteral("Hit rate"));
     Click(screen->bnShow);
     RunFor(std::chrono::milliseconds(100));
-    SaveScreenshot(screenPanel, QStringLiteral("analysis.png"));
+    const QImage picture = SaveScreenshot(screenPanel, QStringLiteral("analysis.png"));
+    // Both charts draw their axes, labels and series.
+    EXPECT_GT(InkIn(picture, PlaceIn(screenPanel, screen->chAnalysis)), 200);
+    EXPECT_GT(InkIn(picture, PlaceIn(screenPanel, screen->chPercentile)), 100);
 }

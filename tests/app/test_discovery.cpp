@@ -2,6 +2,7 @@
 // the reply, bookmaker lines and markets driving new requests, the saved settings with their
 // colour texts, failed requests, malformed point lists, the readout and the zoom.
 #include "app_session.h"
+#include "support_picture.h"
 #include "uiDiscovery.h"
 #include "uiODDialog.h"
 #include "uqzPanel.h"
@@ -571,7 +572,10 @@ TEST_F(DiscoveryTest, Screenshot)
     QCoreApplication::processEvents();
     const QString dir = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
-    EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/discovery_dialog.png")));
+    const QImage picture = dialog->grab().toImage();
+    EXPECT_TRUE(picture.save(dir + QStringLiteral("/discovery_dialog.png")));
+    // The chart draws its axes and the lines of the bookmakers being shown.
+    EXPECT_GT(InkIn(picture, PlaceIn(dialog.get(), screen->chOdds)), 200);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // sent from them in the server's order, paging and sorting through the grid, a bet's chart and
 // its help, the closing request's settings, server codes and malformed replies.
 #include "app_session.h"
+#include "support_picture.h"
 
 #include "uiGrid.h"
 #include "uiGridFooter.h"
@@ -212,11 +213,14 @@ protected:
         QTest::mousePress(screen->chOdds->viewport(), Qt::RightButton, {}, at);
         QTest::mouseRelease(screen->chOdds->viewport(), Qt::RightButton, {}, at);
     }
-    void Screenshot(const char* name)
+    // Keeps the picture of the window as an artefact, and gives it for the checks of what it shows.
+    QImage Screenshot(const char* name)
     {
         QCoreApplication::processEvents();
         QDir().mkpath(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots"));
-        ASSERT_TRUE(host->grab().save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+        const QImage picture = host->grab().toImage();
+        EXPECT_TRUE(picture.save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+        return picture;
     }
 
     std::unique_ptr<TZVKMaster> master;
@@ -746,7 +750,15 @@ TEST_F(HistoryTest, Screenshot)
     auto* frame = FrameOf<TfmeHistoryRow>(IndexOf(GridRowType::History, 0));
     ASSERT_NE(frame, nullptr);
     Click(frame->imgHomeUp);
-    Screenshot("history");
+    const QImage picture = Screenshot("history");
+    // The row, its open arrow and the club's details under it are painted.
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), frame->lblHome)), 20);
+    EXPECT_TRUE(frame->imgHomeDown->isVisible());
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), frame->imgHomeDown)), 5);
+    auto* team = FrameOf<TfmeTeamRow>(IndexOf(GridRowType::History + GridRowType::HomeTeam));
+    ASSERT_NE(team, nullptr);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), team->lblFounded)), 10);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), team->capManager)), 10);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // shows of them, a selected bet's chart, refresh, removal, the inbox, server codes and
 // replies that do not read.
 #include "member_session.h"
+#include "support_picture.h"
 #include "uiCharts.h"
 #include "uiInboxRow.h"
 #include "uiOverview.h"
@@ -285,12 +286,7 @@ QString JpegHex(const QColor& colour)
 // The colour the window paints at a point of a widget.
 QColor PaintedAt(QWidget* window, QWidget* w, QPoint at)
 {
-    return window->grab(QRect(w->mapTo(window, at), QSize(1, 1))).toImage().pixelColor(0, 0);
-}
-
-bool Near(const QColor& a, const QColor& b)
-{
-    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+    return ColourAt(window->grab().toImage(), window, w, at);
 }
 }  // namespace
 
@@ -603,9 +599,20 @@ TEST_F(OverviewTest, Screenshots)
 {
     Open();
     RunFor(std::chrono::milliseconds(100));
-    SaveScreenshot(host.get(), QStringLiteral("overview-inbox.png"));
+    const QImage inbox = SaveScreenshot(host.get(), QStringLiteral("overview-inbox.png"));
+    // The first message's title in the inbox, its text above, and the first bet's row.
+    ASSERT_NE(InboxRow(0), nullptr);
+    EXPECT_GT(InkIn(inbox, PlaceIn(host.get(), InboxRow(0)->lblMessageTitle)), 20);
+    EXPECT_GT(InkIn(inbox, PlaceIn(host.get(), screen->memMessage)), 50);
+    EXPECT_GT(InkIn(inbox, PlaceIn(host.get(), Row(0)->lblHome)), 20);
+
     Click(Row(0)->imgHomeUp);
-    OpenBet(screen->FindRecord(5003));
+    const int bet = screen->FindRecord(5003);
+    OpenBet(bet);
     RunFor(std::chrono::milliseconds(100));
-    SaveScreenshot(host.get(), QStringLiteral("overview-bet.png"));
+    const QImage chart = SaveScreenshot(host.get(), QStringLiteral("overview-bet.png"));
+    // The chart draws its lines; the chosen row is painted in the selection colour.
+    EXPECT_GT(InkIn(chart, PlaceIn(host.get(), screen->chOdds)), 100);
+    EXPECT_TRUE(Near(ColourAt(chart, host.get(), Row(bet)->pnlAway, QPoint(2, 2)), ToQColor(GridColours::Selected), 6));
+    EXPECT_TRUE(Near(ColourAt(chart, host.get(), Row(0)->pnlAway, QPoint(2, 2)), Qt::white, 6));
 }

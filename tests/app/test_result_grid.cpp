@@ -15,6 +15,7 @@
 #include "uZVKScreen.h"
 #include "uqzStrings.h"
 #include "uqzTerminate.h"
+#include "support_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -299,10 +300,13 @@ protected:
         return out;
     }
 
-    void Screenshot(const char* name)
+    // Keeps the picture of the window as an artefact, and gives it for the checks of what it shows.
+    QImage Screenshot(const char* name)
     {
         QDir().mkpath(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots"));
-        ASSERT_TRUE(host->grab().save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+        const QImage picture = host->grab().toImage();
+        EXPECT_TRUE(picture.save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+        return picture;
     }
 
     std::unique_ptr<QWidget> host;
@@ -414,7 +418,10 @@ TEST_F(ResultGridTest, TeamSubRowsOpenOneTeamAtATime)
     EXPECT_EQ(calls.back().code, GridCallback::TeamLogos);
     EXPECT_EQ(calls.back().sender, home);
     EXPECT_FALSE(frame->imgHomeDown->isHidden());
-    Screenshot("result_grid_overview_team");
+    const QImage opened = Screenshot("result_grid_overview_team");
+    // The club's details under the row, and the arrow that hides them, are painted.
+    EXPECT_GT(InkIn(opened, PlaceIn(host.get(), home->lblManager)), 10);
+    EXPECT_GT(InkIn(opened, PlaceIn(host.get(), frame->imgHomeDown)), 5);
 
     Click(frame->imgAwayUp);
     EXPECT_TRUE(grid->gdMain->IsContracted(row, 1));
@@ -601,7 +608,10 @@ TEST_F(ResultGridTest, SearchOddsButtonsShowAndFlipTheirState)
     EXPECT_EQ(calls[0].sort, 13);
     grid->Mode = GridMode::Search;
     Click(second->lblEvent);
-    Screenshot("result_grid_search");
+    const QImage searched = Screenshot("result_grid_search");
+    // The selected row is painted in the selection colour, its odds captions in ink.
+    EXPECT_TRUE(ColourAt(searched, host.get(), second->pnlEvent, QPoint(2, 2)) == ToQColor(GridColours::Selected));
+    EXPECT_GT(InkIn(searched, PlaceIn(host.get(), second->bnDraw)), 5);
 }
 
 TEST_F(ResultGridTest, TheAnalysisModeActsOnNothing)

@@ -4,6 +4,7 @@
 // bar's fade and blink, the room made for the help panel, and a whole run from login to
 // log-out with a picture of the main window.
 #include "app_session.h"
+#include "support_picture.h"
 #include "support_wait.h"
 
 #include "uFormTools.h"
@@ -733,20 +734,34 @@ TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
     const QString folder = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
     QApplication::processEvents();
-    EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/main-member.png")));
+    const QImage overview = form->grab().toImage();
+    EXPECT_TRUE(overview.save(folder + QStringLiteral("/main-member.png")));
+    // The menu, the funds and the first row of the Overview list are painted.
     auto* details = dynamic_cast<TMenuOption*>(member->menuScreens->GetItem(member->MenuIndex(TMenuEntry::Details)).Frame);
     ASSERT_NE(details, nullptr);
+    EXPECT_GT(InkIn(overview, PlaceIn(form.get(), details->bnOption)), 20);
+    EXPECT_GT(InkIn(overview, PlaceIn(form.get(), member->lblThisWeek)), 20);
+    TVirtualGrid* rows = member->Grid->gdMain;
+    ASSERT_GT(rows->ItemCount(), 0);
+    ASSERT_NE(rows->GetItem(rows->TopIndex()).Frame, nullptr);
+    EXPECT_GT(InkIn(overview, PlaceIn(form.get(), rows->GetItem(rows->TopIndex()).Frame)), 50);
     Click(details->bnOption);
     EXPECT_EQ(member->CurrentScreen(), member->Screen(TMemberScreen::Details));
     QApplication::processEvents();
-    EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/main-member-details.png")));
+    const QImage detailsShown = form->grab().toImage();
+    EXPECT_TRUE(detailsShown.save(folder + QStringLiteral("/main-member-details.png")));
+    EXPECT_GT(InkIn(detailsShown, PlaceIn(form.get(), member->Screen(TMemberScreen::Details))), 200);
+    EXPECT_GT(InkIn(detailsShown, PlaceIn(form.get(), member->lblTitle)), 20);
 
-    // A status message once it has faded in.
+    // A status message once it has faded in: white text on the status bar.
     QObject status;
     SetHelpKeyword(&status, QStringLiteral("Your details were updated successfully."));
     form->MainFormEvent(&status, TOwnerCode::StatusMessage);
     ASSERT_TRUE(RunUntil([&] { return form->timerClear->Enabled(); }));
-    EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/main-status.png")));
+    QApplication::processEvents();
+    const QImage statusShown = form->grab().toImage();
+    EXPECT_TRUE(statusShown.save(folder + QStringLiteral("/main-status.png")));
+    EXPECT_GT(PixelsNear(statusShown, PlaceIn(form.get(), form->lblStatus), Qt::white, 40), 30);
 
     // Log out from the window's button.
     Click(form->bnLogout);
@@ -814,16 +829,6 @@ QRect ShownRect(const QWidget* w)
         r = r.translated(p->pos()) & p->parentWidget()->rect();
     }
     return r;
-}
-
-// Pixels of text or lines: darker than the cells, their grid lines and the selection.
-int InkIn(const QImage& image)
-{
-    int ink = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ink += qGray(image.pixel(x, y)) < 110;
-    return ink;
 }
 
 }  // namespace

@@ -532,7 +532,14 @@ TEST_F(ShortlistTest, Screenshot)
     ShowFirstBet();
     screen->edFairOdds->setValue(2.6);
     screen->edStake->setValue(15);
-    SaveShot(QStringLiteral("shortlist"));
+    const QImage picture = SaveShot(QStringLiteral("shortlist"));
+    // The best and worst odds lines in their colour, the first bookmaker, the typed values, and
+    // the shown bet's row in the selection colour.
+    EXPECT_GT(PixelsNear(picture, PlaceIn(host.get(), screen->Head->chOdds), ToQColor(0x00D7FE)), 30);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), screen->Head->lblBookmaker[0])), 20);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), screen->edFairOdds)), 10);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), screen->edStake)), 10);
+    EXPECT_TRUE(Near(ColourAt(picture, host.get(), RowFrame(0)->pnlAway, QPoint(2, 2)), ToQColor(GridColours::Selected), 6));
 }
 
 }   // namespace
