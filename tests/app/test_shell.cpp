@@ -407,12 +407,6 @@ TEST_F(ShellTest, MovingBetweenScreensThroughTheMenu)
     EXPECT_TRUE(calls.contains("7.1")) << calls.join(' ').constData();    // Details closed
     EXPECT_TRUE(calls.contains("13.2")) << calls.join(' ').constData();   // Remuneration opened
 
-    // A screen this client does not have yet stays listed and opens nothing.
-    if (!area->Screen(TMemberScreen::Search) && option(TMenuEntry::Search)) {
-        Click(option(TMenuEntry::Search)->bnOption);
-        EXPECT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::Remuneration));
-    }
-
     // Right clicks ask for the item's help word; the client frame opens the help panel on it.
     auto* trade = dynamic_cast<TMenuCaption*>(area->menuScreens->GetItem(area->MenuIndex(TMenuEntry::Trade)).Frame);
     ASSERT_NE(trade, nullptr);
@@ -439,6 +433,26 @@ TEST_F(ShellTest, MovingBetweenScreensThroughTheMenu)
     EXPECT_TRUE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Trade), 0));
     EXPECT_FALSE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Profile), 0));
     EXPECT_FALSE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Performance), 0));
+}
+
+TEST_F(ShellTest, AMenuEntryWithoutAScreenStaysListedAndOpensNothing)
+{
+    TfmeMember::ScreenFactories()[size_t(TMemberScreen::Search)] = nullptr;
+    Build();
+    LogIn();
+    TfmeMember* area = Member();
+    ASSERT_EQ(area->Screen(TMemberScreen::Search), nullptr);
+    ASSERT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::Overview));
+    EXPECT_TRUE(MenuTexts(area).contains(QStringLiteral("Search")));
+    auto* search = dynamic_cast<TMenuOption*>(area->menuScreens->GetItem(area->MenuIndex(TMenuEntry::Search)).Frame);
+    ASSERT_NE(search, nullptr);
+    Gateway().Clear();
+    Click(search->bnOption);
+    // Overview stays, shown and titled, and nothing was asked of the server.
+    EXPECT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::Overview));
+    EXPECT_TRUE(area->Screen(TMemberScreen::Overview)->isVisible());
+    EXPECT_EQ(area->lblTitle->text(), QStringLiteral("Overview"));
+    EXPECT_TRUE(Calls(Gateway().Requests()).isEmpty()) << Calls(Gateway().Requests()).join(' ').constData();
 }
 
 TEST_F(ShellTest, TheTitleButtonsCommandTheCurrentScreen)
@@ -780,7 +794,11 @@ TEST_F(MainFormTest, AFailedConnectionLeavesAFormWithoutAClientFrame)
     Gateway().Next({{"status", 11}});
     form = std::make_unique<TfrmMain>();
     EXPECT_EQ(form->ClientFrame, nullptr);
-    EXPECT_EQ(presenter.quits, Terminating.load() ? 1 : 0);
+    // The fatal stop: its one message, and the request to end the program.
+    EXPECT_TRUE(Terminating.load());
+    EXPECT_EQ(presenter.quits, 1);
+    ASSERT_EQ(presenter.messages.size(), 1);
+    EXPECT_TRUE(presenter.messages[0].contains(QStringLiteral("is no longer supported"))) << presenter.messages[0].toStdString();
     // Its own buttons do nothing without a client frame.
     Click(form->bnHelp);
     Click(form->bnLogout);
