@@ -313,7 +313,8 @@ TEST_F(AnalysisTest, Screenshot)
     Click(screen->bnShow);
     RunFor(std::chrono::milliseconds(100));
     const QImage picture = SaveScreenshot(screenPanel, QStringLiteral("analysis.png"));
-    // Both charts draw their axes, labels and series.
+    // The metric chart draws its axes, labels and series; the percentile chart its pie.
     EXPECT_GT(InkIn(picture, PlaceIn(screenPanel, screen->chAnalysis)), 200);
-    EXPECT_GT(InkIn(picture, PlaceIn(screenPanel, screen->chPercentile)), 100);
+    const QRect pie = PlaceIn(screenPanel, screen->chPercentile);
+    EXPECT_GT(pie.width() * pie.height() - PixelsNear(picture, pie, Qt::white, 30), 500);
 }
