@@ -27,31 +27,25 @@
 #include <memory>
 #include <vector>
 
-struct TOwnerEventRecord {
-    QObject* sender;
-    int code;
-    QString keyword;
-    int context;
-};
+// The shared record and click under the names these tests use.
+using TOwnerEventRecord = TOwnerRecord;
 
-// A click straight on the widget (a state button takes it on its face).
 inline void ClickAt(QWidget* w, Qt::MouseButton which = Qt::LeftButton)
 {
-    if (auto* button = qobject_cast<TStateButton*>(w))
-        w = button->Face();
-    QTest::mouseClick(w, which, {}, w->rect().center());
+    ClickWidget(w, which);
 }
 
 inline void ClickButton(TStateButton* button, Qt::MouseButton which = Qt::LeftButton)
 {
-    ClickAt(button, which);
+    ClickWidget(button, which);
 }
 
-class BetScreenTest : public AppSessionTest {
+class BetScreenTest : public AppSessionTest, protected TOwnerRecorder {
 protected:
     void SetUp() override
     {
         AppSessionTest::SetUp();
+        Ignored = {TOwnerCode::ServerSetChanged};   // after every call; the area's business
         QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg=false"));
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
         ASSERT_TRUE(master->Open());
@@ -84,15 +78,6 @@ protected:
         master.reset();
         TfmeBetScreen::UrlOpener = nullptr;
         AppSessionTest::TearDown();
-    }
-
-    TOwnerEvent Recorder()
-    {
-        return [this](QObject* s, int c) {
-            if (c == TOwnerCode::ServerSetChanged)
-                return;
-            events.push_back({s, c, HelpKeyword(s), HelpContext(s)});
-        };
     }
 
     // Puts the screen into the window's top half and shows both.
@@ -140,28 +125,6 @@ protected:
                 return p.toArray().at(2);
         return QJsonValue();
     }
-    std::vector<int> Codes() const
-    {
-        std::vector<int> out;
-        for (const TOwnerEventRecord& e : events)
-            out.push_back(e.code);
-        return out;
-    }
-    bool Sent(int code) const
-    {
-        for (const TOwnerEventRecord& e : events)
-            if (e.code == code)
-                return true;
-        return false;
-    }
-    QString LastMessage() const
-    {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->code == TOwnerCode::StatusMessage)
-                return it->keyword;
-        return QString();
-    }
-
     // The level-0 rows of the grid, their record ids in order.
     std::vector<int> RecordIDs() const
     {
@@ -256,6 +219,5 @@ protected:
     QWidget* top = nullptr;
     TfmeGrid* grid = nullptr;
     TfmeGridHeader* pager = nullptr;
-    std::vector<TOwnerEventRecord> events;
     QList<QUrl> opened;
 };

@@ -104,13 +104,9 @@ TEST(DiscoveryFormats, NumbersAndColourTexts)
 
 // ---- the screen over a real session ----
 
-struct TEvent {
-    QObject* sender;
-    int code;
-    QString keyword;
-};
+using TEvent = TOwnerRecord;
 
-class DiscoveryTest : public AppSessionTest {
+class DiscoveryTest : public AppSessionTest, protected TOwnerRecorder {
 protected:
     void SetUp() override
     {
@@ -145,8 +141,7 @@ protected:
     void Open(qint32 kind, qint32 record, qint32 market)
     {
         dialog = std::make_unique<TODDialog>(nullptr);
-        screen = new TfmeDiscovery(dialog.get(), dialog.get(), alClient, master.get(),
-                                   [this](QObject* s, int c) { events.push_back({s, c, HelpKeyword(s)}); });
+        screen = new TfmeDiscovery(dialog.get(), dialog.get(), alClient, master.get(), Recorder());
         dialog->DiscoveryScreen = screen;
         dialog->lblTeams->setText(QStringLiteral("Home vs Away"));
         screen->RecordKind = kind;
@@ -163,13 +158,6 @@ protected:
         return Gateway().Calls(TDiscovery::ScreenID, name);
     }
     static QJsonValue Param(const QJsonObject& call, const QString& name) { return TestGateway::CallParam(call, name); }
-    QString LastMessage() const
-    {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->code == TOwnerCode::StatusMessage)
-                return it->keyword;
-        return QString();
-    }
     TfmeDiscoveryRow* FrameOf(int row)
     {
         TfmeDiscoveryRow* found = nullptr;
@@ -188,7 +176,6 @@ protected:
     std::unique_ptr<TZVKMaster> master;
     std::unique_ptr<TODDialog> dialog;
     TfmeDiscovery* screen = nullptr;
-    std::vector<TEvent> events;
     QList<QUrl> opened;
     TColour chosenColour = 0x123456;
 };

@@ -39,11 +39,7 @@
 
 namespace {
 
-struct TEvent {
-    QObject* sender;
-    int code;
-    QString keyword;
-};
+using TEvent = TOwnerRecord;
 
 QString Hex(const TStringMultiArray& rows)
 {
@@ -62,11 +58,12 @@ TEST(HistoryPoints, ATextThatIsNoNumberFailsTheWholeList)
         EXPECT_THROW(ReadStrictPoints(PackedTable(bad)), EConvertError) << bad.front().join(';').toStdString();
 }
 
-class HistoryTest : public AppSessionTest {
+class HistoryTest : public AppSessionTest, protected TOwnerRecorder {
 protected:
     void SetUp() override
     {
         AppSessionTest::SetUp();
+        Ignored = {TOwnerCode::ServerSetChanged};
         // The sample logos are JPEG in name only.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg=false"));
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
@@ -85,11 +82,7 @@ protected:
         footer = new TfmeGridFooter;
         grid->gdMain->SetOuterHeader(pager);
         grid->gdMain->SetFooter(footer);
-        screen = new TfmeHistory(host.get(), host.get(), alTop, master.get(), grid,
-                                 [this](QObject* s, int c) {
-                                     if (c != TOwnerCode::ServerSetChanged)
-                                         events.push_back({s, c, HelpKeyword(static_cast<const QObject*>(s))});
-                                 });
+        screen = new TfmeHistory(host.get(), host.get(), alTop, master.get(), grid, Recorder());
         screen->resize(640, 330);
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
@@ -127,27 +120,11 @@ protected:
         TSplice::Unpack(QByteArray::fromHex(Param(call, "Selection").toString().toLatin1()), rows);
         return rows;
     }
-    std::vector<int> Codes() const
-    {
-        std::vector<int> out;
-        for (const TEvent& e : events)
-            out.push_back(e.code);
-        return out;
-    }
-    QString LastMessage() const
-    {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->code == TOwnerCode::StatusMessage)
-                return it->keyword;
-        return QString();
-    }
 
     QPoint At(QWidget* w) const { return w->mapTo(host.get(), w->rect().center()); }
     void Click(QWidget* w, Qt::MouseButton b = Qt::LeftButton)
     {
-        if (auto* button = qobject_cast<TStateButton*>(w))
-            w = button->Face();
-        QTest::mouseClick(w, b, {}, w->rect().center());
+        ClickWidget(w, b);
         QCoreApplication::processEvents();
     }
     // A text typed over what an edit holds.
@@ -229,7 +206,6 @@ protected:
     TfmeGridHeader* pager = nullptr;
     TfmeGridFooter* footer = nullptr;
     TfmeHistory* screen = nullptr;
-    std::vector<TEvent> events;
 };
 
 TEST_F(HistoryTest, TheOpeningReplyFillsTheFiltersAndTheTree)
