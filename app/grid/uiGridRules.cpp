@@ -71,6 +71,25 @@ int TeamKeyField(int typeId)
     }
 }
 
+bool HasTeam(int typeId, const TStringArray& row, int group)
+{
+    const int team = typeId + (group == 1 ? GridRowType::HomeTeam : GridRowType::AwayTeam);
+    return (group == 1 || group == 2) && !Field(row, TeamKeyField(team)).isEmpty();
+}
+
+TTeamArrows* ArrowsOf(TVirtualFrame* frame)
+{
+    if (auto* f = qobject_cast<TResultRow*>(frame))
+        return &f->Arrows;
+    if (auto* f = qobject_cast<TfmeSearchRow*>(frame))
+        return &f->Arrows;
+    if (auto* f = qobject_cast<TfmeShortlistRow*>(frame))
+        return &f->Arrows;
+    if (auto* f = qobject_cast<TfmeFinalizedRow*>(frame))
+        return &f->Arrows;
+    return nullptr;
+}
+
 int RowTypeOf(int mode)
 {
     switch (mode) {
@@ -501,6 +520,7 @@ void LoadTeamFrame(TfmeTeamRow* frame, int typeId, const TStringArray& row)
     if (key < 0 || !frame)
         return;
     frame->TeamID = Text(row, key);
+    frame->ClearLogos();
     TStringArray details;
     for (int i = 1; i <= 6; ++i)
         details << Field(row, key + i);

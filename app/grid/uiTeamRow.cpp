@@ -68,20 +68,12 @@ void TfmeTeamRow::LoadDetails(const QList<QByteArray>& details)
     }
 }
 
-void TfmeTeamRow::ShowLogo(TGridPicture* image, QWidget* panel, const QByteArray& bytes, const QString& colour)
+void TfmeTeamRow::ClearLogos()
 {
-    image->LoadFromData(bytes);
-    bool ok = false;
-    QString c = colour.trimmed();
-    TColour value = 0;
-    if (c.startsWith(QLatin1Char('$')))
-        value = c.mid(1).toUInt(&ok, 16);
-    else if (c.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        value = c.mid(2).toUInt(&ok, 16);
-    else
-        value = c.toUInt(&ok, 10);
-    if (ok && panel)
-        SetControlColour(panel, value & 0xFFFFFF);
+    imgTeamLogo->SetPicture(QPixmap());
+    imgSponsorLogo->SetPicture(QPixmap());
+    pnlTeamLogo->SetColor(LogoBackground);
+    pnlSponsorLogo->SetColor(LogoBackground);
 }
 
 void TfmeTeamRow::ShareWidth()

@@ -31,6 +31,9 @@ constexpr int ChartPanelHeight = 176;
 constexpr int ChartHeight = 140;
 constexpr int ControlBarHeight = 36;
 constexpr int LineHeight = 18;
+// The records per page a request may ask for.
+constexpr int RecordsMin = 1;
+constexpr int RecordsMax = 999;
 // The time line runs past both ends of any odds range.
 constexpr double TimeLineReach = 1000;
 
@@ -211,7 +214,7 @@ void TBetChart::mouseDoubleClickEvent(QMouseEvent* event)
 
 TBetDetailHead::TBetDetailHead(QWidget* ChartParent, QWidget* BookParent, const QString& ChartHelp,
                                const QString& OddsTitle, const QString& MarkTitle)
-    : QObject(ChartParent)
+    : QObject(ChartParent), help_(new THelpWatch(this, [this](QObject* control) { Fire(OnHelp, control); }))
 {
     pnlChart = Panel(ChartParent, alTop, ChartPanelHeight, crWindow);
     pnlChart->setObjectName(QStringLiteral("pnlChart"));
@@ -272,16 +275,14 @@ TBetDetailHead::TBetDetailHead(QWidget* ChartParent, QWidget* BookParent, const 
 void TBetDetailHead::WatchHelp(QWidget* Control)
 {
     Control->installEventFilter(this);
+    // A spin box with its parts: the mouse lands on its inner edit, not on the spin box.
+    help_->Watch(Control, QString(), {}, qobject_cast<QAbstractSpinBox*>(Control) != nullptr);
 }
 
 bool TBetDetailHead::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::RightButton) {
-            Fire(OnHelp, watched);
-            return true;
-        }
         if (me->button() == Qt::LeftButton) {
             for (int i = 0; i < Lines; ++i)
                 if (watched == lblBookmaker[size_t(i)] && !lblBookmaker[size_t(i)]->text().isEmpty()) {
@@ -478,8 +479,7 @@ void TfmeBetScreen::ShowFrame()
 
 void TfmeBetScreen::HideFrame()
 {
-    edRecords->interpretText();
-    PageFields().RecordsPerPage = edRecords->value();
+    PageFields().RecordsPerPage = RecordsInRange();
     LogOddsField() = cbLogOdds->isChecked() ? 1 : 0;
     pnlBet->hide();
     lblHint->hide();
@@ -525,6 +525,13 @@ void TfmeBetScreen::EnsureHeader()
     Grid->ApplyButtonColours();
 }
 
+int TfmeBetScreen::RecordsInRange()
+{
+    edRecords->interpretText();
+    edRecords->setValue(qBound(RecordsMin, edRecords->value(), RecordsMax));
+    return edRecords->value();
+}
+
 void TfmeBetScreen::LoadGridPage()
 {
     Grid->BeginUpdate();
@@ -533,9 +540,7 @@ void TfmeBetScreen::LoadGridPage()
     TPageFields& page = PageFields();
     if (!InRefresh) {
         page.SortIndex = Grid->SortIndex;
-        edRecords->interpretText();
-        edRecords->setValue(qBound(1, edRecords->value(), 999));
-        page.RecordsPerPage = edRecords->value();
+        page.RecordsPerPage = RecordsInRange();
     }
     page.PageAction = Grid->PageAction;
     GetPage();
@@ -682,7 +687,9 @@ void TfmeBetScreen::LoadBetDetail()
 void TfmeBetScreen::ResetDetail()
 {
     DetailFields().DetailBetID = 0;
-    pnlBet->hide();
+    // The area above the grid is never blank: with no bet, the hint takes its place (the
+    // reload that follows puts the empty-list text there when nothing is left).
+    ShowSelectHint();
 }
 
 void TfmeBetScreen::RefreshList()
@@ -719,36 +726,7 @@ void TfmeBetScreen::OpenOutside(const QString& Url)
 
 void TfmeBetScreen::LoadTeamLogos(TfmeTeamRow* Row)
 {
-    LogoRow = Row;
-    const QByteArray team = QByteArrayLiteral("Team") + Row->TeamID.toUtf8();
-    const QByteArray sponsor = QByteArrayLiteral("Sponsor") + Row->TeamID.toUtf8();
-    MessageRequest->FindLookup(team, LogoPicture, LogoColour);
-    if (LogoPicture == TMasterProxy::NotCached) {
-        bool ok = false;
-        const qint32 id = Row->TeamID.trimmed().toInt(&ok, 10);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Row->TeamID));
-        bool fetched = false;
-        RunRequest([&] {
-            LogoFields().LogoTeamID = id;
-            GetTeamLogos();
-            if (ListRequest().Result != TProxyResult::OK) {
-                ShowMessageForCode(ListRequest().Result);
-                return;
-            }
-            const TLogoFields& l = LogoFields();
-            MessageRequest->AddLookup(team, l.TeamPicture, l.TeamColour);
-            MessageRequest->AddLookup(sponsor, l.SponsorPicture, l.SponsorColour);
-            LogoPicture = l.TeamPicture;
-            LogoColour = l.TeamColour;
-            fetched = true;
-        });
-        if (!fetched)
-            return;
-    }
-    TfmeTeamRow::ShowLogo(Row->imgTeamLogo, Row->pnlTeamLogo, LogoPicture, LogoColour);
-    MessageRequest->FindLookup(sponsor, LogoPicture, LogoColour);
-    TfmeTeamRow::ShowLogo(Row->imgSponsorLogo, Row->pnlSponsorLogo, LogoPicture, LogoColour);
+    ShowTeamLogos(Row, ListRequest(), LogoFields(), [this] { GetTeamLogos(); });
 }
 
 void TfmeBetScreen::PointDialog(const QString& Caption)

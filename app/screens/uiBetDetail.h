@@ -23,6 +23,7 @@ class QDateTimeAxis;
 class QSpinBox;
 class QCategoryAxis;
 class TBufferPanel;
+class THelpWatch;
 class TODDialog;
 class TStateButton;
 class TVirtualFrame;
@@ -117,6 +118,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    THelpWatch* help_;
 };
 
 // The list screen of bets with one bet's detail above the grid.
@@ -148,15 +152,15 @@ public:
     int CascadeTop = 0;
     QSet<int> ExpandedAway;
     QSet<int> ExpandedHome;
-    QString LogoColour;
-    TfmeTeamRow* LogoRow = nullptr;
-    QByteArray LogoPicture;
 
     // Opens a URL outside the client; http and https only. Replaceable for tests.
     static std::function<bool(const QUrl&)> UrlOpener;
 
     // ---- operations ----
     void LoadGridPage();
+    // The records per page the member typed, brought into the range a request may ask for
+    // (the edit shows it so).
+    int RecordsInRange();
     void LoadBetDetail();
     void GridEvent(QObject* Sender, int Code);
     void LoadTeamLogos(TfmeTeamRow* Row);

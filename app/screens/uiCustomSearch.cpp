@@ -565,29 +565,6 @@ void TCustomSearch::RefreshIfShown()
 
 // ---- logos ----
 
-void TCustomSearch::ShowRowLogos(TfmeTeamRow* Row)
-{
-    LogoRow = Row;
-    const QByteArray id = Row->TeamID.toUtf8();
-    LogoColour.clear();
-    MessageRequest->FindLookup("Team" + id, LogoPicture, LogoColour);
-    if (LogoPicture == TMasterProxy::NotCached)
-        RunRequest([this] { LoadRowLogos(); });
-    TfmeTeamRow::ShowLogo(Row->imgTeamLogo, Row->pnlTeamLogo, LogoPicture, LogoColour);
-    LogoColour.clear();
-    MessageRequest->FindLookup("Sponsor" + id, LogoPicture, LogoColour);
-    TfmeTeamRow::ShowLogo(Row->imgSponsorLogo, Row->pnlSponsorLogo, LogoPicture, LogoColour);
-}
-
-void TCustomSearch::StoreRowLogos(int TeamID, const QByteArray& TeamPicture, const QString& TeamColour,
-                                  const QByteArray& SponsorPicture, const QString& SponsorColour)
-{
-    const QByteArray id = QByteArray::number(TeamID);
-    MessageRequest->AddLookup("Team" + id, TeamPicture, TeamColour);
-    MessageRequest->AddLookup("Sponsor" + id, SponsorPicture, SponsorColour);
-    LogoPicture = TeamPicture;
-    LogoColour = TeamColour;
-}
 
 // ---- Odds Discovery ----
 
@@ -719,11 +696,6 @@ bool TCustomSearch::CheckResultOf(const TProxy& R)
         return true;
     ShowMessageForCode(R.Result);
     return false;
-}
-
-int TCustomSearch::LogoTeamID() const
-{
-    return LogoRow ? GridRules::IntOrZero(LogoRow->TeamID.toUtf8()) : 0;
 }
 
 void TCustomSearch::SetStatusText(const QString& Text)

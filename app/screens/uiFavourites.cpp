@@ -306,9 +306,9 @@ void TfmeFavourites::ToggleShortlist()
     ToggleShortlistOf(Favourites());
 }
 
-void TfmeFavourites::LoadRowLogos()
+void TfmeFavourites::ShowRowLogos(TfmeTeamRow* Row)
 {
-    LoadRowLogosOf(Favourites());
+    ShowTeamLogosOf(Row, Favourites());
 }
 
 // ---- the request's fields ----

@@ -1043,34 +1043,5 @@ void TfmeHistory::GridEvent(QObject* Sender, int Code)
 
 void TfmeHistory::LoadTeamLogos(TfmeTeamRow* Row)
 {
-    LogoRow = Row;
-    const QByteArray team = QByteArrayLiteral("Team") + Row->TeamID.toUtf8();
-    const QByteArray sponsor = QByteArrayLiteral("Sponsor") + Row->TeamID.toUtf8();
-    MessageRequest->FindLookup(team, LogoPicture, LogoColour);
-    if (LogoPicture == TMasterProxy::NotCached)
-        RunRequest([&] { FetchTeamLogos(); });
-    if (LogoPicture != TMasterProxy::NotCached)
-        TfmeTeamRow::ShowLogo(Row->imgTeamLogo, Row->pnlTeamLogo, LogoPicture, LogoColour);
-    MessageRequest->FindLookup(sponsor, LogoPicture, LogoColour);
-    if (LogoPicture != TMasterProxy::NotCached)
-        TfmeTeamRow::ShowLogo(Row->imgSponsorLogo, Row->pnlSponsorLogo, LogoPicture, LogoColour);
-}
-
-void TfmeHistory::FetchTeamLogos()
-{
-    THistory& h = History();
-    bool ok = false;
-    h.LogoTeamID = LogoRow->TeamID.toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a club id").arg(LogoRow->TeamID));
-    h.GetTeamLogos();
-    if (h.Result != TProxyResult::OK) {
-        ShowMessageForCode(h.Result);
-        return;
-    }
-    const QByteArray id = QByteArray::number(h.LogoTeamID);
-    MessageRequest->AddLookup(QByteArrayLiteral("Team") + id, h.TeamPicture, h.TeamColour);
-    MessageRequest->AddLookup(QByteArrayLiteral("Sponsor") + id, h.SponsorPicture, h.SponsorColour);
-    LogoPicture = h.TeamPicture;
-    LogoColour = h.TeamColour;
+    ShowTeamLogosOf(Row, History());
 }

@@ -94,9 +94,6 @@ public:
     QStringList ExpandedAway;
     QStringList ExpandedHome;
     bool GridShown = false;
-    QString LogoColour;
-    TfmeTeamRow* LogoRow = nullptr;
-    QByteArray LogoPicture = TMasterProxy::NotCached;
     int PanelMode = HistoryPanelMode::None;
 
     // ---- controls ----
@@ -172,7 +169,6 @@ private:
     void ShowBetChart();
     void ShowBetStatistics();
     void FillChart();
-    void FetchTeamLogos();
     void Help(QObject* Sender);
     int BetIDOf(int ItemIndex);
     template <class F>

@@ -699,33 +699,7 @@ void TfmeOverview::RemoveOverviewBet()
 
 void TfmeOverview::LoadTeamLogos(TfmeTeamRow* Row)
 {
-    LogoRow = Row;
-    const QByteArray id = Row->TeamID.toUtf8();
-    MessageRequest->FindLookup("Team" + id, LogoPicture, LogoColour);
-    if (LogoPicture == "-")
-        RunRequest([this] { FetchTeamLogos(); });
-    QPointer<TfmeTeamRow> row(Row);
-    if (!row)
-        return;
-    TfmeTeamRow::ShowLogo(row->imgTeamLogo, row->pnlTeamLogo, LogoPicture, LogoColour);
-    MessageRequest->FindLookup("Sponsor" + id, LogoPicture, LogoColour);
-    TfmeTeamRow::ShowLogo(row->imgSponsorLogo, row->pnlSponsorLogo, LogoPicture, LogoColour);
-}
-
-void TfmeOverview::FetchTeamLogos()
-{
-    TOverview& r = OverviewRequest();
-    r.LogoTeamID = DecimalInteger(LogoRow->TeamID.toUtf8());
-    r.GetTeamLogos();
-    if (r.Result != TProxyResult::OK) {
-        ShowMessageForCode(r.Result);
-        return;
-    }
-    const QByteArray id = LogoRow->TeamID.toUtf8();
-    MessageRequest->AddLookup("Team" + id, r.TeamPicture, r.TeamColour);
-    MessageRequest->AddLookup("Sponsor" + id, r.SponsorPicture, r.SponsorColour);
-    LogoPicture = r.TeamPicture;
-    LogoColour = r.TeamColour;
+    ShowTeamLogosOf(Row, OverviewRequest());
 }
 
 // ---- the inbox ----

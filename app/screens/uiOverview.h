@@ -85,9 +85,6 @@ public:
     // Own state.
     bool ChartHelpArmed = false;
     QStringList ExpandedAway, ExpandedHome;
-    QString LogoColour;
-    TfmeTeamRow* LogoRow = nullptr;
-    QByteArray LogoPicture;
     bool InboxLoading = false;
     qint32 SelectedMessageID = 0;
 
@@ -132,7 +129,6 @@ private:
     void ShowBetChart();
     void ShowBetStatistics();
     void FillChart();
-    void FetchTeamLogos();
     void LoadCriteria();
     void ReadCriteria();
     void LoadInbox();

@@ -212,9 +212,9 @@ void TfmeSearch::ToggleShortlist()
     ToggleShortlistOf(Search());
 }
 
-void TfmeSearch::LoadRowLogos()
+void TfmeSearch::ShowRowLogos(TfmeTeamRow* Row)
 {
-    LoadRowLogosOf(Search());
+    ShowTeamLogosOf(Row, Search());
 }
 
 void TfmeSearch::SaveClick()

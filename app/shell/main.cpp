@@ -72,15 +72,15 @@ int main(int argc, char** argv)
     presenter.MainWindow = form;
 
     // A fatal stop while the form was built, or a client frame that could not connect: the
-    // form goes, and the program ends without a loop.
+    // form goes, and the program ends without a loop, as failed.
     if (Terminating.load() || !form->ClientFrame) {
         delete form;
         SetPresenter(nullptr);
-        return Terminating.load() ? 0 : 1;
+        return FatalExitStatus;
     }
     form->show();
     const int result = app.exec();
     delete form;
     SetPresenter(nullptr);
-    return result;
+    return ExitStatus(result);
 }

@@ -336,5 +336,9 @@ TEST_F(AnalysisTest, Screenshot)
     Choose(screen->cbMetric, QStringLiteral("Hit rate"));
     Click(screen->bnShow);
     RunFor(std::chrono::milliseconds(100));
-    SaveScreenshot(screenPanel, QStringLiteral("analysis.png"));
+    const QImage picture = SaveScreenshot(screenPanel, QStringLiteral("analysis.png"));
+    // The metric chart draws its axes, labels and series; the percentile chart its pie.
+    EXPECT_GT(InkIn(picture, PlaceIn(screenPanel, screen->chAnalysis)), 200);
+    const QRect pie = PlaceIn(screenPanel, screen->chPercentile);
+    EXPECT_GT(pie.width() * pie.height() - PixelsNear(picture, pie, Qt::white, 30), 500);
 }

@@ -4,6 +4,7 @@
 #include "app_session.h"
 #include "drawn_chart.h"
 #include "support_wait.h"
+#include "support_picture.h"
 #include "uiDiscovery.h"
 #include "uiODDialog.h"
 #include "uqzPanel.h"
@@ -105,13 +106,9 @@ TEST(DiscoveryFormats, NumbersAndColourTexts)
 
 // ---- the screen over a real session ----
 
-struct TEvent {
-    QObject* sender;
-    int code;
-    QString keyword;
-};
+using TEvent = TOwnerRecord;
 
-class DiscoveryTest : public AppSessionTest {
+class DiscoveryTest : public AppSessionTest, protected TOwnerRecorder {
 protected:
     void SetUp() override
     {
@@ -146,8 +143,7 @@ protected:
     void Open(qint32 kind, qint32 record, qint32 market)
     {
         dialog = std::make_unique<TODDialog>(nullptr);
-        screen = new TfmeDiscovery(dialog.get(), dialog.get(), alClient, master.get(),
-                                   [this](QObject* s, int c) { events.push_back({s, c, HelpKeyword(s)}); });
+        screen = new TfmeDiscovery(dialog.get(), dialog.get(), alClient, master.get(), Recorder());
         dialog->DiscoveryScreen = screen;
         dialog->lblTeams->setText(QStringLiteral("Home vs Away"));
         screen->RecordKind = kind;
@@ -164,13 +160,6 @@ protected:
         return Gateway().Calls(TDiscovery::ScreenID, name);
     }
     static QJsonValue Param(const QJsonObject& call, const QString& name) { return TestGateway::CallParam(call, name); }
-    QString LastMessage() const
-    {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->code == TOwnerCode::StatusMessage)
-                return it->keyword;
-        return QString();
-    }
     TfmeDiscoveryRow* FrameOf(int row)
     {
         TfmeDiscoveryRow* found = nullptr;
@@ -189,7 +178,6 @@ protected:
     std::unique_ptr<TZVKMaster> master;
     std::unique_ptr<TODDialog> dialog;
     TfmeDiscovery* screen = nullptr;
-    std::vector<TEvent> events;
     QList<QUrl> opened;
     TColour chosenColour = 0x123456;
 };
@@ -757,7 +745,10 @@ TEST_F(DiscoveryTest, Screenshot)
     QCoreApplication::processEvents();
     const QString dir = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
-    EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/discovery_dialog.png")));
+    const QImage picture = dialog->grab().toImage();
+    EXPECT_TRUE(picture.save(dir + QStringLiteral("/discovery_dialog.png")));
+    // The chart draws its axes and the lines of the bookmakers being shown.
+    EXPECT_GT(InkIn(picture, PlaceIn(dialog.get(), screen->chOdds)), 200);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // icons, the login panel's decision and slide, login, join with the terms, log-out, the news
 // page (through a browser of the test's own) and the upgrade bar.
 #include "app_session.h"
+#include "support_picture.h"
 #include "support_wait.h"
 #include "uiEntry.h"
 #include "uiTerms.h"
@@ -577,5 +578,9 @@ TEST_F(EntryTest, ScreenshotAfterConnecting)
     RunFor(std::chrono::milliseconds(300));
     const QString folder = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
-    ASSERT_TRUE(client.grab().save(folder + QStringLiteral("/entry-area.png")));
+    const QImage picture = client.grab().toImage();
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/entry-area.png")));
+    // The login panel is painted with its captions.
+    EXPECT_GT(InkIn(picture, PlaceIn(&client, entry->lblMemberLogin)), 20);
+    EXPECT_GT(InkIn(picture, PlaceIn(&client, entry->lblMemberName)), 20);
 }

@@ -219,7 +219,8 @@ TEST_F(FavouritesTest, DeletingReloadsTheCurrentFavouriteUntilNoneIsLeft)
     EXPECT_TRUE(screen->lblNoFavourites->isVisible());
     EXPECT_EQ(screen->lblNoFavourites->text(), TfmeFavourites::NoFavouritesText());
     EXPECT_TRUE(screen->lblNoFavourites->text().startsWith("You have no Favourites. \n\nPlease save your favourite"));
-    Screenshot(host.get(), "favourites_none");
+    const QImage none = Screenshot(host.get(), "favourites_none");
+    EXPECT_GT(InkIn(none, PlaceIn(host.get(), screen->lblNoFavourites)), 100);   // the note is painted
 
     // Showing the screen again finds none.
     screen->HideFrame();
@@ -279,7 +280,11 @@ TEST_F(FavouritesTest, ASearchSavedOnTheSearchScreenIsListedAndRuns)
     EXPECT_TRUE(screen->rbLaying->isChecked());
     EXPECT_EQ(screen->edOddsHighX->text(), "6");
     EXPECT_EQ(Param(LastCall(Screen, "GetPage"), "Backing").toInt(), 0);
-    Screenshot(host.get(), "favourites_screen");
+    const QImage shown = Screenshot(host.get(), "favourites_screen");
+    // The loaded favourite's rows are painted.
+    auto* row = FrameOf<TfmeSearchRow>(IndexOf(GridRowType::Search, 0));
+    ASSERT_TRUE(row);
+    EXPECT_GT(InkIn(shown, PlaceIn(host.get(), row->lblHome)), 20);
 }
 
 TEST_F(FavouritesTest, ScrollButtonsShowOnlyWhileTheListNeedsThem)

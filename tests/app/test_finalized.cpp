@@ -314,6 +314,35 @@ TEST_F(FinalizedTest, RefusedDetailsByCode)
     }
 }
 
+TEST_F(FinalizedTest, WhenNoBetIsShownTheHintIs)
+{
+    const QString hint = TfmeFinalized::SelectHintText();
+    Show();
+    EXPECT_TRUE(HintShown(screen, hint)) << "at first";
+    for (int code : {43, 117, 120}) {
+        ShowBet(HtmlBet);
+        Gateway().Next({{"result", code}});
+        QTest::mouseClick(screen->cbLogOdds, Qt::LeftButton);
+        EXPECT_TRUE(HintShown(screen, hint)) << "after a detail refused with " << code;
+    }
+    SaveShot(QStringLiteral("finalized-hint-after-refusal"));
+}
+
+TEST_F(FinalizedTest, ARightClickInsideTheRecordsFieldGivesItsHelp)
+{
+    Show();
+    events.clear();
+    RightClickInside(screen->edRecords);
+    ASSERT_EQ(Codes(), std::vector<int>{TOwnerCode::Help});
+    EXPECT_EQ(events[0].sender, screen->edRecords);
+    EXPECT_EQ(events[0].keyword, QLatin1String("Records Field"));
+}
+
+TEST_F(FinalizedTest, TheClosingRequestSendsRecordsPerPageInRange)
+{
+    ClosingSendsRecordsInRange(screen, Screen);
+}
+
 TEST_F(FinalizedTest, BookmakerLinksAndAnEmptyList)
 {
     Show();

@@ -3,6 +3,7 @@
 // its help, the closing request's settings, server codes and malformed replies.
 #include "app_session.h"
 #include "drawn_chart.h"
+#include "support_picture.h"
 
 #include "uiGrid.h"
 #include "uiGridFooter.h"
@@ -39,11 +40,7 @@
 
 namespace {
 
-struct TEvent {
-    QObject* sender;
-    int code;
-    QString keyword;
-};
+using TEvent = TOwnerRecord;
 
 QString Hex(const TStringMultiArray& rows)
 {
@@ -62,11 +59,12 @@ TEST(HistoryPoints, ATextThatIsNoNumberFailsTheWholeList)
         EXPECT_THROW(ReadStrictPoints(PackedTable(bad)), EConvertError) << bad.front().join(';').toStdString();
 }
 
-class HistoryTest : public AppSessionTest {
+class HistoryTest : public AppSessionTest, protected TOwnerRecorder {
 protected:
     void SetUp() override
     {
         AppSessionTest::SetUp();
+        Ignored = {TOwnerCode::ServerSetChanged};
         // The sample logos are JPEG in name only.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg=false"));
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
@@ -85,11 +83,7 @@ protected:
         footer = new TfmeGridFooter;
         grid->gdMain->SetOuterHeader(pager);
         grid->gdMain->SetFooter(footer);
-        screen = new TfmeHistory(host.get(), host.get(), alTop, master.get(), grid,
-                                 [this](QObject* s, int c) {
-                                     if (c != TOwnerCode::ServerSetChanged)
-                                         events.push_back({s, c, HelpKeyword(static_cast<const QObject*>(s))});
-                                 });
+        screen = new TfmeHistory(host.get(), host.get(), alTop, master.get(), grid, Recorder());
         screen->resize(640, 330);
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
@@ -127,27 +121,11 @@ protected:
         TSplice::Unpack(QByteArray::fromHex(Param(call, "Selection").toString().toLatin1()), rows);
         return rows;
     }
-    std::vector<int> Codes() const
-    {
-        std::vector<int> out;
-        for (const TEvent& e : events)
-            out.push_back(e.code);
-        return out;
-    }
-    QString LastMessage() const
-    {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->code == TOwnerCode::StatusMessage)
-                return it->keyword;
-        return QString();
-    }
 
     QPoint At(QWidget* w) const { return w->mapTo(host.get(), w->rect().center()); }
     void Click(QWidget* w, Qt::MouseButton b = Qt::LeftButton)
     {
-        if (auto* button = qobject_cast<TStateButton*>(w))
-            w = button->Face();
-        QTest::mouseClick(w, b, {}, w->rect().center());
+        ClickWidget(w, b);
         QCoreApplication::processEvents();
     }
     // A text typed over what an edit holds.
@@ -213,11 +191,14 @@ protected:
         QTest::mousePress(screen->chOdds->viewport(), Qt::RightButton, {}, at);
         QTest::mouseRelease(screen->chOdds->viewport(), Qt::RightButton, {}, at);
     }
-    void Screenshot(const char* name)
+    // Keeps the picture of the window as an artefact, and gives it for the checks of what it shows.
+    QImage Screenshot(const char* name)
     {
         QCoreApplication::processEvents();
         QDir().mkpath(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots"));
-        ASSERT_TRUE(host->grab().save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+        const QImage picture = host->grab().toImage();
+        EXPECT_TRUE(picture.save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+        return picture;
     }
 
     std::unique_ptr<TZVKMaster> master;
@@ -226,7 +207,6 @@ protected:
     TfmeGridHeader* pager = nullptr;
     TfmeGridFooter* footer = nullptr;
     TfmeHistory* screen = nullptr;
-    std::vector<TEvent> events;
 };
 
 TEST_F(HistoryTest, TheOpeningReplyFillsTheFiltersAndTheTree)
@@ -764,7 +744,15 @@ TEST_F(HistoryTest, Screenshot)
     auto* frame = FrameOf<TfmeHistoryRow>(IndexOf(GridRowType::History, 0));
     ASSERT_NE(frame, nullptr);
     Click(frame->imgHomeUp);
-    Screenshot("history");
+    const QImage picture = Screenshot("history");
+    // The row, its open arrow and the club's details under it are painted.
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), frame->lblHome)), 20);
+    EXPECT_TRUE(frame->imgHomeDown->isVisible());
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), frame->imgHomeDown)), 5);
+    auto* team = FrameOf<TfmeTeamRow>(IndexOf(GridRowType::History + GridRowType::HomeTeam));
+    ASSERT_NE(team, nullptr);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), team->lblFounded)), 10);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), team->capManager)), 10);
 }
 
 }  // namespace

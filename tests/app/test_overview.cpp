@@ -3,6 +3,7 @@
 // replies that do not read.
 #include "drawn_chart.h"
 #include "member_session.h"
+#include "support_picture.h"
 #include "uiCharts.h"
 #include "uiInboxRow.h"
 #include "uiOverview.h"
@@ -13,6 +14,8 @@
 #include "uqzStateButton.h"
 
 #include <QAreaSeries>
+#include <QBuffer>
+#include <QImage>
 #include <QCategoryAxis>
 #include <QCheckBox>
 #include <QDateTimeAxis>
@@ -276,6 +279,74 @@ TEST_F(OverviewTest, RefreshReloadsTheChartThenTheSamePageAndKeepsOpenTeams)
     EXPECT_EQ(screen->PanelMode(), OverviewPanel::Bet);
 }
 
+namespace {
+// A JPEG of one colour, as hex for the gateway's fields directive.
+QString JpegHex(const QColor& colour)
+{
+    QImage image(24, 24, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// The colour the window paints at a point of a widget.
+QColor PaintedAt(QWidget* window, QWidget* w, QPoint at)
+{
+    return ColourAt(window->grab().toImage(), window, w, at);
+}
+}  // namespace
+
+TEST_F(OverviewTest, ARecycledTeamRowShowsOnlyItsOwnClubsLogos)
+{
+    Open();
+    // Two bets of different home clubs.
+    const int first = 0;
+    int second = -1;
+    const auto homeKey = [&](int index) { return static_cast<TStringArray*>(grid->gdMain->GetItem(index).Data)->at(11); };
+    for (int i = 1; i < grid->gdMain->ItemCount() && second < 0; ++i)
+        if (grid->gdMain->GetItem(i).Level == 0 && !homeKey(i).isEmpty() && homeKey(i) != homeKey(first))
+            second = i;
+    ASSERT_GE(second, 0);
+
+    // The first club's logos arrive: green on red, and blue on the white of an empty colour.
+    Gateway().Next({{"fields", QJsonObject{{"TeamPicture", JpegHex(Qt::green)}, {"TeamColour", "clRed"},
+                                           {"SponsorPicture", JpegHex(Qt::blue)}, {"SponsorColour", ""}}}});
+    Click(Row(first)->imgHomeUp);
+    QCoreApplication::processEvents();
+    auto* team = qobject_cast<TfmeTeamRow*>(grid->gdMain->GetItem(first + 1).Frame);
+    ASSERT_NE(team, nullptr);
+    ASSERT_EQ(team->TeamID, QString::fromUtf8(homeKey(first)));
+    const QPoint corner(2, 2);
+    EXPECT_TRUE(Near(PaintedAt(host.get(), team->imgTeamLogo, team->imgTeamLogo->rect().center()), Qt::green));
+    EXPECT_TRUE(Near(PaintedAt(host.get(), team->imgTeamLogo, corner), Qt::red));
+    EXPECT_TRUE(Near(PaintedAt(host.get(), team->imgSponsorLogo, team->imgSponsorLogo->rect().center()), Qt::blue));
+    EXPECT_TRUE(Near(PaintedAt(host.get(), team->imgSponsorLogo, corner), Qt::white));
+    SaveScreenshot(host.get(), QStringLiteral("overview-team-logos.png"));
+
+    // Closed, the sub-row's frame goes back to the pool; the second club's refused fetch gets
+    // that same frame, which must show no logo of the first club.
+    Click(Row(first)->imgHomeDown);
+    Gateway().Control("POST", "next", QJsonArray{QJsonObject{{"result", 43}}, QJsonObject{{"result", 43}},
+                                                 QJsonObject{{"result", 43}}, QJsonObject{{"result", 43}}});
+    Click(Row(second)->imgHomeUp);
+    QCoreApplication::processEvents();
+    Gateway().Clear();
+    auto* again = qobject_cast<TfmeTeamRow*>(grid->gdMain->GetItem(second + 1).Frame);
+    ASSERT_EQ(again, team) << "the frame was not recycled";
+    ASSERT_EQ(again->TeamID, QString::fromUtf8(homeKey(second)));
+    EXPECT_TRUE(again->imgTeamLogo->Picture().isNull());
+    EXPECT_TRUE(again->imgSponsorLogo->Picture().isNull());
+    for (QWidget* logo : {static_cast<QWidget*>(again->imgTeamLogo), static_cast<QWidget*>(again->imgSponsorLogo)}) {
+        EXPECT_TRUE(Near(PaintedAt(host.get(), logo, logo->rect().center()), Qt::white));
+        EXPECT_TRUE(Near(PaintedAt(host.get(), logo, corner), Qt::white));
+    }
+    ASSERT_NE(Last(TOwnerCode::StatusMessage), nullptr);   // the refusal was told
+    SaveScreenshot(host.get(), QStringLiteral("overview-team-logos-refused.png"));
+}
+
 TEST_F(OverviewTest, ARefreshKeepsTheScrollPositionOtherPagesStartAtTheTop)
 {
     Open();
@@ -537,10 +608,21 @@ TEST_F(OverviewTest, Screenshots)
 {
     Open();
     RunFor(std::chrono::milliseconds(100));
-    SaveScreenshot(host.get(), QStringLiteral("overview-inbox.png"));
+    const QImage inbox = SaveScreenshot(host.get(), QStringLiteral("overview-inbox.png"));
+    // The first message's title in the inbox, its text above, and the first bet's row.
+    ASSERT_NE(InboxRow(0), nullptr);
+    EXPECT_GT(InkIn(inbox, PlaceIn(host.get(), InboxRow(0)->lblMessageTitle)), 20);
+    EXPECT_GT(InkIn(inbox, PlaceIn(host.get(), screen->memMessage)), 50);
+    EXPECT_GT(InkIn(inbox, PlaceIn(host.get(), Row(0)->lblHome)), 20);
+
     Click(Row(0)->imgHomeUp);
-    OpenBet(screen->FindRecord(5003));
+    const int bet = screen->FindRecord(5003);
+    OpenBet(bet);
     RunFor(std::chrono::milliseconds(100));
-    SaveScreenshot(host.get(), QStringLiteral("overview-bet.png"));
+    const QImage chart = SaveScreenshot(host.get(), QStringLiteral("overview-bet.png"));
+    // The chart draws its lines; the chosen row is painted in the selection colour.
+    EXPECT_GT(InkIn(chart, PlaceIn(host.get(), screen->chOdds)), 100);
+    EXPECT_TRUE(Near(ColourAt(chart, host.get(), Row(bet)->pnlAway, QPoint(2, 2)), ToQColor(GridColours::Selected), 6));
+    EXPECT_TRUE(Near(ColourAt(chart, host.get(), Row(0)->pnlAway, QPoint(2, 2)), Qt::white, 6));
 }
 

@@ -423,7 +423,8 @@ TEST_F(SearchTest, TeamLogosAreFetchedOncePerClub)
     Click(row->imgHomeUp);
     QCoreApplication::processEvents();
     EXPECT_EQ(Calls(Screen, "GetTeamLogos").size(), 1u);
-    Screenshot(host.get(), "search_team");
+    const QImage opened = Screenshot(host.get(), "search_team");
+    EXPECT_GT(InkIn(opened, PlaceIn(host.get(), team->lblFounded)), 10);   // the club's details are painted
 
     // A refused fetch leaves the club uncached, to be asked for again.
     Click(row->imgHomeDown);
@@ -502,7 +503,8 @@ TEST_F(SearchTest, ExamineOpensCascadingDialogsAndADoubleClickRepointsTheLast)
     EXPECT_EQ(d1->DiscoveryScreen->RecordKind, DiscoveryRecordKind::Search);
     EXPECT_FALSE(Calls(TDiscovery::ScreenID).empty());
     EXPECT_TRUE(d1->isVisible());
-    Screenshot(d1, "search_discovery_dialog");
+    const QImage dialog = Screenshot(d1, "search_discovery_dialog");
+    EXPECT_GT(InkIn(dialog, PlaceIn(d1, d1->DiscoveryScreen)), 200);   // its chart and lists are painted
 
     Click(second->bnExamine);
     QPointer<TODDialog> d2 = screen->Dialog.data();
@@ -523,7 +525,8 @@ TEST_F(SearchTest, ExamineOpensCascadingDialogsAndADoubleClickRepointsTheLast)
     EXPECT_EQ(screen->Dialog, d2);
     d2->close();
     EXPECT_FALSE(screen->Dialog);
-    Screenshot(host.get(), "search_results");
+    const QImage results = Screenshot(host.get(), "search_results");
+    EXPECT_GT(InkIn(results, PlaceIn(host.get(), first->lblHome)), 20);   // the rows are painted
 
     // Six places, then the first again.
     for (int i = 0; i < 4; ++i)
@@ -675,7 +678,13 @@ TEST_F(SearchTest, Screenshot)
 {
     ShowAndSearch("10");
     Tick("England");
-    Screenshot(host.get(), "search_screen");
+    const QImage picture = Screenshot(host.get(), "search_screen");
+    // The first result's teams and odds, and the selection tree.
+    auto* row = FrameOf<TfmeSearchRow>(IndexOf(GridRowType::Search, 0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), row->lblHome)), 20);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), row->bnWin)), 10);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), screen->ctSelection)), 50);
 }
 
 }  // namespace

@@ -242,6 +242,35 @@ TEST_F(ShortlistTest, RemovingABetAndRemovingAll)
     SaveShot(QStringLiteral("shortlist-empty"));
 }
 
+TEST_F(ShortlistTest, WhenNoBetIsShownTheHintIs)
+{
+    const QString hint = TfmeShortlist::SelectHintText();
+    Show();
+    EXPECT_TRUE(HintShown(screen, hint)) << "at first";
+
+    // The shown bet finalized.
+    ShowFirstBet();
+    screen->edFairOdds->setValue(2.5);
+    screen->edStake->setValue(20);
+    ClickButton(screen->bnFinalize);
+    ASSERT_TRUE(Sent(TOwnerCode::RefreshFunds));
+    EXPECT_TRUE(HintShown(screen, hint)) << "after finalizing";
+
+    // The shown bet removed by its own row's button.
+    ShowFirstBet();
+    ClickButton(RowFrame(0)->bnRemove);
+    ASSERT_EQ(Calls(Screen, "RemoveBet").size(), 1u);
+    EXPECT_TRUE(HintShown(screen, hint)) << "after removing";
+
+    // A detail the server refuses.
+    ShowFirstBet();
+    Gateway().Next({{"result", 43}});
+    QTest::mouseClick(screen->cbLogOdds, Qt::LeftButton);
+    ASSERT_EQ(CallNames(Screen).at(0), QLatin1String("GetBetDetail"));
+    EXPECT_TRUE(HintShown(screen, hint)) << "after a refused detail";
+    SaveShot(QStringLiteral("shortlist-hint-after-refusal"));
+}
+
 TEST_F(ShortlistTest, ARefusedRemovalChangesNothing)
 {
     ShowFirstBet();
@@ -411,6 +440,25 @@ TEST_F(ShortlistTest, RightClicksGiveHelpForTheControl)
                                               "Shortlist Chart", "Shortlisted At Series"}));
 }
 
+TEST_F(ShortlistTest, RightClicksInsideTheNumberFieldsGiveTheirHelp)
+{
+    ShowFirstBet();
+    RightClickInside(screen->edRecords);
+    RightClickInside(screen->edFairOdds);
+    RightClickInside(screen->edStake);
+    ASSERT_EQ(Codes(), std::vector<int>(3, TOwnerCode::Help));
+    EXPECT_EQ(events[0].sender, screen->edRecords);
+    std::vector<QString> keywords;
+    for (const TOwnerEventRecord& e : events)
+        keywords.push_back(e.keyword);
+    EXPECT_EQ(keywords, (std::vector<QString>{"Records Field", "Fair Odds Field", "Stake Field"}));
+}
+
+TEST_F(ShortlistTest, TheClosingRequestSendsRecordsPerPageInRange)
+{
+    ClosingSendsRecordsInRange(screen, Screen);
+}
+
 TEST_F(ShortlistTest, OddsDiscoveryDialogsCascadeAndTheLastIsRepointed)
 {
     Show();
@@ -488,7 +536,14 @@ TEST_F(ShortlistTest, Screenshot)
     ShowFirstBet();
     screen->edFairOdds->setValue(2.6);
     screen->edStake->setValue(15);
-    SaveShot(QStringLiteral("shortlist"));
+    const QImage picture = SaveShot(QStringLiteral("shortlist"));
+    // The best and worst odds lines in their colour, the first bookmaker, the typed values, and
+    // the shown bet's row in the selection colour.
+    EXPECT_GT(PixelsNear(picture, PlaceIn(host.get(), screen->Head->chOdds), ToQColor(0x00D7FE)), 30);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), screen->Head->lblBookmaker[0])), 20);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), screen->edFairOdds)), 10);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), screen->edStake)), 10);
+    EXPECT_TRUE(Near(ColourAt(picture, host.get(), RowFrame(0)->pnlAway, QPoint(2, 2)), ToQColor(GridColours::Selected), 6));
 }
 
 }   // namespace

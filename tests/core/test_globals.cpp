@@ -2,6 +2,8 @@
 #include "uqzGlobals.h"
 #include "uqzTerminate.h"
 #include "support_wait.h"
+#include <QTimer>
+#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
@@ -477,5 +479,22 @@ TEST(Terminate, ActsOnceInOrder)
     TerminateWithMessage(QString());  // an empty message is not shown
     EXPECT_EQ(p.log, (QStringList{QStringLiteral("hide"), QStringLiteral("quit")}));
     SetPresenter(nullptr);
+    ResetTerminatingForTests();
+}
+
+TEST(Terminate, AFatalStopEndsTheLoopAndTheProgramWithTheFailureStatus)
+{
+    ASSERT_NE(FatalExitStatus, 0);
+    ResetTerminatingForTests();
+    EXPECT_EQ(ExitStatus(0), 0);
+    EXPECT_EQ(ExitStatus(3), 3);
+    // The default presenter (no widgets) quits the running loop with the failure status.
+    QEventLoop loop;
+    QTimer::singleShot(0, [] { TerminateWithMessage(QString()); });
+    QTimer::singleShot(5000, &loop, [&] { loop.exit(-77); });   // a guard only
+    EXPECT_EQ(loop.exec(), FatalExitStatus);
+    EXPECT_TRUE(Terminating);
+    // A loop that ends with 0 after the stop still ends the program as failed.
+    EXPECT_EQ(ExitStatus(0), FatalExitStatus);
     ResetTerminatingForTests();
 }

@@ -2,6 +2,7 @@
 // veto, options and right clicks reach the owner by row index.
 #include "uqzGlobals.h"
 #include "uqzGroupBar.h"
+#include "support_picture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -183,5 +184,14 @@ TEST_F(GroupBarTest, ScreenshotOfTheMenu)
     QApplication::processEvents();
     const QString dir = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
-    ASSERT_TRUE(bar->grab().toImage().save(dir + "/groupbar_menu.png"));
+    const QImage shot = bar->grab().toImage();
+    ASSERT_TRUE(shot.save(dir + "/groupbar_menu.png"));
+    // Every row the bar shows paints its caption.
+    int painted = 0;
+    for (int i = 0; i < bar->ItemCount(); ++i)
+        if (auto* row = dynamic_cast<TTestBarRow*>(bar->GetItem(i).Frame); row && row->isVisible()) {
+            EXPECT_GT(InkIn(shot, PlaceIn(bar, row->Label)), 5) << i;
+            ++painted;
+        }
+    EXPECT_GT(painted, 2);
 }

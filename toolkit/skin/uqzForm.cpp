@@ -378,7 +378,7 @@ void TMainForm::RepaintStrip(const QRect& Strip)
 
 void TMainForm::Maximize()
 {
-    if (!maximized_)
+    if (!maximized_ && !barFromMaximized_)
         normalBounds_ = geometry();
     maximized_ = true;
     Painter().Lock(this);
@@ -466,6 +466,15 @@ void TMainForm::EnterMiniMode()
         return;
     miniMode_ = true;
     savedBounds_ = geometry();
+    // The bar is a normal window: a maximised one would take the next maximise click as a
+    // restore and ignore drags. Leaving the bar maximises it again.
+    barFromMaximized_ = maximized_;
+    if (maximized_) {
+        maximized_ = false;
+        Painter().Lock(this);
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        Painter().Unlock();
+    }
     // The minimum first, so that the window may shrink below the normal one.
     ApplyMinConstraints();
     SetStaysOnTop(true);
@@ -487,6 +496,10 @@ void TMainForm::LeaveMiniMode()
     setGeometry(savedBounds_);
     ApplyMinConstraints();
     UpdateCursors();
+    if (barFromMaximized_) {
+        Maximize();   // keeps the bounds from before the window was maximised
+        barFromMaximized_ = false;
+    }
     update();
 }
 

@@ -51,6 +51,5 @@ void TWidgetPresenter::ShowMessage(const QString& title, const QString& text)
 
 void TWidgetPresenter::RequestQuit()
 {
-    if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QuitAfterFatalStop();
 }
