@@ -128,24 +128,11 @@ protected:
         QApplication::processEvents();
     }
 
-    // The member area leaves the grid no room after a screen without one (a fault of its own,
-    // mended elsewhere); the rows must be bound to be looked at.
-    void MakeRoomForTheGrid()
-    {
-        TfmeMember* area = Member();
-        if (!Grid()->isVisible() || Grid()->height() >= area->height() / 4)
-            return;
-        area->pnlMember->resize(area->pnlMember->width(), area->height() / 2);
-        Realign(area);
-        QApplication::processEvents();
-    }
-
     // Selects the first row and opens its home team's details.
     void SelectFirstRow()
     {
         TVirtualGrid* g = Grid()->gdMain;
         ASSERT_GT(g->ItemCount(), 0);
-        MakeRoomForTheGrid();
         ASSERT_TRUE(RunUntil([&] { return g->GetItem(0).Frame != nullptr; }));
         g->SetSelected(0);
         g->Expand(0, 1, false);
