@@ -245,7 +245,11 @@ TEST_F(DiscoveryTest, TheOpeningRequestCarriesTheKeysAndTheReplyBuildsTheChart)
     EXPECT_EQ(screen->RowAt(0)->BookmakerID, 201);
     EXPECT_EQ(screen->RowAt(0)->Name, QLatin1String("BetHarbour"));
     EXPECT_EQ(screen->RowAt(3)->ColourIndex, 3);
-    EXPECT_EQ(screen->TopBooks.Count(), 4);
+    // One top-book entry a row of the reply's table, as it changed hands over the chart.
+    TStringMultiArray topRows;
+    TSplice::Unpack(d.TopBookmakers, topRows);
+    EXPECT_GT(topRows.size(), 1);
+    EXPECT_EQ(screen->TopBooks.Count(), topRows.size());
 
     // Logos were on: one request for all four missing ones, then none.
     const std::vector<QJsonObject> logos = Calls(QStringLiteral("GetBookmakerLogos"));
