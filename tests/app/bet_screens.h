@@ -17,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -49,7 +48,6 @@ protected:
     void SetUp() override
     {
         AppSessionTest::SetUp();
-        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg=false"));
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
         ASSERT_TRUE(master->Open());
         master->MemberName = QStringLiteral("demo");

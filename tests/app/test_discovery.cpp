@@ -114,7 +114,7 @@ protected:
     void SetUp() override
     {
         AppSessionTest::SetUp();
-        // The sample logos are JPEG in name only.
+        // Some tests put logos in the cache that are JPEG in name only.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg=false"));
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
         ASSERT_TRUE(master->Open());
