@@ -265,8 +265,9 @@ def _build_catalogue():
         hour, minute = KICK_OFFS[n % 4]
         day = start - datetime.timedelta(days=1 + (n - 1) * 150 // PAST_EVENTS) + \
             datetime.timedelta(hours=hour, minutes=minute)
+        goals = _mix(n, 7)
         past.append(Event(4000 + n, day, league, home, away, _base_odds(n + 500),
-                          score=((n * 7) % 4, (n * 5 + 1) % 3)))
+                          score=(goals % 4, (goals >> 4) % 3)))
     return {'day': start, 'coming': coming, 'past': past,
             'by_id': {e.id: e for e in coming + past}}
 

@@ -86,11 +86,11 @@ def history_row(bet):
 
 
 def odds_state(e, market, on_shortlist):
-    """Bit 0: the outcome is on the member's shortlist; bit 1: its best odds stand out from the
-    market's average, shown in bold."""
+    """Bit 0: the outcome is on the member's shortlist; bit 1: its best odds stand well apart
+    from the market's average (a bookmaker out of line), shown in bold."""
     best, _, average = football.market_odds(e, market, e.odds_close())
     backing, _ = football.market_parts(market)
-    value = best >= average * 1.03 if backing else best <= average * 0.97
+    value = best >= average * 1.09 if backing else best <= average * 0.91
     return (1 if on_shortlist else 0) | (2 if value else 0)
 
 
