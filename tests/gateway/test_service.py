@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screens  # noqa: E402
 from gateway import Session, _Context  # noqa: E402
 from screens import book, football, rows, table  # noqa: E402
+from screens import search as search_screen  # noqa: E402
 from splice import Reader, f64, field, i32, pack_table, u8, unpack_table  # noqa: E402
 
 OVERVIEW, HISTORY, DETAILS, FAVOURITES, SEARCH, SHORTLIST, FINALIZED, DISCOVERY = 5, 6, 7, 8, 9, 10, 11, 14
@@ -69,8 +70,7 @@ class Member:
         return cells(reply['Grid']) if reply['Grid'] else []
 
     def search(self, **changes):
-        from screens.search import defaults
-        criteria = dict(defaults(), Selection=NO_SELECTION)
+        criteria = dict(search_screen.defaults(), Selection=NO_SELECTION)
         criteria.pop('SortIndex')
         criteria.update(changes)
         return self.page(SEARCH, sort=criteria.pop('sort', 0), **criteria)
@@ -234,8 +234,8 @@ class SortingTest(ServiceTest):
         first, count = 0, 0
         for action in (0, 2, 2, 2, 2, 2, 2):
             reply = self.member.call(SEARCH, 'GetPage', **dict(
-                __import__('screens.search').search.defaults(), Selection=NO_SELECTION, RecordsPerPage=10,
-                Count=count, FirstRecord=first, SortIndex=6, TotalRecords=64, PageAction=action, State=b''))
+                search_screen.defaults(), Selection=NO_SELECTION, RecordsPerPage=10, Count=count,
+                FirstRecord=first, SortIndex=6, TotalRecords=64, PageAction=action, State=b''))
             first, count = reply['FirstRecord'], reply['Count']
             pages += [r[0] for r in cells(reply['Grid'])]
         self.assertEqual(pages, everything)
@@ -403,8 +403,7 @@ class SessionStateTest(ServiceTest):
         shown = m.call(DETAILS, 'Open')
         self.assertEqual((shown['Gender'], shown['FirstName'], shown['Country']), (0, 'Dee', 'NL'))
 
-        from screens.search import defaults
-        saved = dict(defaults(), OddsHigh1=2.0, FavouriteName='Short homes', Selection=pack_table([['L9']], 1))
+        saved = dict(search_screen.defaults(), OddsHigh1=2.0, FavouriteName='Short homes', Selection=pack_table([['L9']], 1))
         self.assertEqual(m.call(SEARCH, 'SaveAsFavourite', **saved), {})
         listing = cells(m.call(FAVOURITES, 'Open')['Favourites'])
         self.assertEqual(listing[-1], ['404', 'Short homes'])
@@ -494,7 +493,7 @@ class PicturesTest(ServiceTest):
             self._check(logos['TeamPicture'])
             self._check(logos['SponsorPicture'])
             self.assertEqual(logos['TeamColour'], football.colour_text(c.colour))
-        logos = cells_bytes(m.call(DISCOVERY, 'GetBookmakerLogos',
+        logos = unpack_table(m.call(DISCOVERY, 'GetBookmakerLogos',
                                    MissingLogos=pack_table([['201'], ['204'], ['9']], 1))['Logos'])
         self.assertEqual([r[0] for r in logos], [b'201', b'204', b'9'])
         self._check(logos[0][1])
@@ -503,10 +502,6 @@ class PicturesTest(ServiceTest):
         advert = m.call(FINALIZED, 'GetBetDetail', UserRequest=1, LogOdds=0, DetailBetID=5503)['AdvertPicture']
         self._check(advert)
         self.assertEqual(m.call(SEARCH, 'GetTeamLogos', LogoTeamID=99), 43)
-
-
-def cells_bytes(packed):
-    return unpack_table(packed)
 
 
 if __name__ == '__main__':

@@ -78,7 +78,6 @@ LEAGUES = [
     ('L9', 'Premiership', 'C2', [31, 32, 33, 34, 35, 36]),
     ('K1', 'FA Cup', 'CUPS', [11, 13, 15, 17, 19, 20, 22, 24]),
 ]
-LEAGUE_BY_KEY = {l[0]: l for l in LEAGUES}
 # The competitions tree of the Search screen: caption, level, key.
 COMPETITION_TREE = ([['All competitions', '0', 'ALL'], ['England', '1', 'C1']] +
                     [[name, '2', key] for key, name, country, _ in LEAGUES if country == 'C1'] +
@@ -137,10 +136,6 @@ def day_number(when):
         when = datetime.datetime(when.year, when.month, when.day)
     delta = when - DAY_NUMBER_BASE
     return delta.days + delta.seconds / 86400.0
-
-
-def from_day_number(value):
-    return DAY_NUMBER_BASE + datetime.timedelta(days=value)
 
 
 def date_text(when):
