@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QLoggingCategory>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -48,7 +47,6 @@ protected:
     {
         AppSessionTest::SetUp();
         Ignored = {TOwnerCode::ServerSetChanged};   // after every call; the area's business
-        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg=false"));
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
         ASSERT_TRUE(master->Open());
         master->MemberName = QStringLiteral("demo");

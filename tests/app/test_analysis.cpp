@@ -166,8 +166,8 @@ TEST_F(AnalysisTest, ShowAsksForTheChosenAnalysisAndChartsIt)
     EXPECT_EQ(AxisLabels(screen->axisLeft).at(1), QStringLiteral("-2.38"));   // -10 + 61 / 8
     EXPECT_DOUBLE_EQ(screen->axisRight->min(), -2);
     EXPECT_DOUBLE_EQ(screen->axisRight->max(), 102);
-    // The eight points span the bottom axis: a week of days from 1 August 2026, noon.
-    const double firstDay = 46235.5;
+    // The eight points span the bottom axis: the last eight days at noon, today the last.
+    const double firstDay = QDate(1899, 12, 30).daysTo(QDate::currentDate().addDays(-7)) + 0.5;
     EXPECT_EQ(screen->axisBottom->min().toMSecsSinceEpoch(), qint64(ChartTime(firstDay)));
     EXPECT_EQ(screen->axisBottom->max().toMSecsSinceEpoch(), qint64(ChartTime(firstDay + 7)));
     EXPECT_DOUBLE_EQ(screen->seMetric->at(0).x(), ChartTime(firstDay));

@@ -113,7 +113,7 @@ protected:
     void SetUp() override
     {
         AppSessionTest::SetUp();
-        // The sample logos are JPEG in name only.
+        // Some tests put logos in the cache that are JPEG in name only.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg=false"));
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
         ASSERT_TRUE(master->Open());
@@ -233,7 +233,11 @@ TEST_F(DiscoveryTest, TheOpeningRequestCarriesTheKeysAndTheReplyBuildsTheChart)
     EXPECT_EQ(screen->RowAt(0)->BookmakerID, 201);
     EXPECT_EQ(screen->RowAt(0)->Name, QLatin1String("BetHarbour"));
     EXPECT_EQ(screen->RowAt(3)->ColourIndex, 3);
-    EXPECT_EQ(screen->TopBooks.Count(), 4);
+    // One top-book entry a row of the reply's table, as it changed hands over the chart.
+    TStringMultiArray topRows;
+    TSplice::Unpack(d.TopBookmakers, topRows);
+    EXPECT_GT(topRows.size(), 1);
+    EXPECT_EQ(screen->TopBooks.Count(), topRows.size());
 
     // Logos were on: one request for all four missing ones, then none.
     const std::vector<QJsonObject> logos = Calls(QStringLiteral("GetBookmakerLogos"));

@@ -17,9 +17,11 @@
 namespace {
 
 constexpr int Screen = TFinalized::ScreenID;
-constexpr int HtmlBet = 5502;      // the gateway's bets by id mod 3: HTML, picture, none
-constexpr int PictureBet = 5503;
-constexpr int PlainBet = 5501;
+// The gateway's bets by id mod 3: HTML, picture, none; the three last to be played, which
+// the first page, latest first, shows.
+constexpr int HtmlBet = 5517;
+constexpr int PictureBet = 5518;
+constexpr int PlainBet = 5516;
 
 // The browser without a web engine: it keeps what it was asked and the clicks it was given.
 class TFakeBrowser : public TEmbeddedWB {
@@ -90,7 +92,9 @@ TEST_F(FinalizedTest, OpeningLoadsThePageWithTheSavedCriteria)
     EXPECT_TRUE(Sent(TOwnerCode::GridShown));
     EXPECT_TRUE(screen->cbLogOdds->isChecked());
     EXPECT_EQ(RecordIDs().size(), 15u);
-    EXPECT_EQ(RecordIDs().front(), 5501);
+    // Latest first: the sort index 2 is "Plays descending".
+    EXPECT_EQ(RecordIDs().front(), 5518);
+    EXPECT_EQ(pager->pnlSort->Label()->text(), QLatin1String("Plays descending"));
     EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 1 - 15 of 18"));
     EXPECT_NE(qobject_cast<TfmeFinalizedHeader*>(grid->gdMain->Header()), nullptr);
     EXPECT_EQ(screen->lblHint->text(), TfmeFinalized::SelectHintText());
@@ -394,7 +398,7 @@ TEST_F(FinalizedBrowserTest, TheCreativeLoadsAndItsLinkOpensOutside)
     events.clear();
     QTest::mouseClick(screen->imgAdvert, Qt::LeftButton, {}, QPoint(2, 2));
     ASSERT_TRUE(RunUntil([&] { return !opened.isEmpty(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("http://pitchprice.example/")));   // the bet's advertiser
+    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("http://oddsfoundry.example/")));   // the bet's advertiser
     EXPECT_TRUE(Sent(TOwnerCode::MiniMode));
 }
 

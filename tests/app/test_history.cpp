@@ -25,7 +25,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -47,6 +46,20 @@ QString Hex(const TStringMultiArray& rows)
     return QString::fromLatin1(PackedTable(rows).toHex());
 }
 
+// A day counted from today, as the gateway's dates go and as the member types it.
+QDate Day(int offset)
+{
+    return QDate::currentDate().addDays(offset);
+}
+QString DayText(int offset)
+{
+    return Day(offset).toString(QStringLiteral("dd-MM-yyyy"));
+}
+QString DayKeys(int offset)
+{
+    return Day(offset).toString(QStringLiteral("ddMMyyyy"));
+}
+
 TEST(HistoryPoints, ATextThatIsNoNumberFailsTheWholeList)
 {
     const std::vector<TChartPoint> points = ReadStrictPoints(PackedTable({{"46235.5", "2.10"}, {"46236.25", "3"}}));
@@ -65,8 +78,6 @@ protected:
     {
         AppSessionTest::SetUp();
         Ignored = {TOwnerCode::ServerSetChanged};
-        // The sample logos are JPEG in name only.
-        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg=false"));
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
         ASSERT_TRUE(master->Open());
         master->MemberName = QStringLiteral("demo");
@@ -227,8 +238,9 @@ TEST_F(HistoryTest, TheOpeningReplyFillsTheFiltersAndTheTree)
     // The gateway's defaults; a stake low of 0 is below the edit's minimum.
     EXPECT_EQ(screen->edRecords->value(), 10);
     EXPECT_FALSE(screen->cbLogOdds->isChecked());
-    EXPECT_EQ(screen->dtStart->date(), QDate(2026, 8, 1));
-    EXPECT_EQ(screen->dtEnd->date(), QDate(2026, 8, 31));
+    // The last three months, up to today.
+    EXPECT_EQ(screen->dtStart->date(), Day(-90));
+    EXPECT_EQ(screen->dtEnd->date(), Day(0));
     EXPECT_EQ(screen->edStakeLow->value(), 1.0);
     EXPECT_EQ(screen->edStakeHigh->text(), QLatin1String("500"));
     EXPECT_EQ(screen->edReturnLow->value(), 0.0);
@@ -286,8 +298,8 @@ TEST_F(HistoryTest, TheFilterGoesInTheServersOrderFromTheWidgets)
 {
     Show();
     Gateway().Clear();
-    TypeDate(screen->dtStart, QStringLiteral("05082026"));
-    TypeDate(screen->dtEnd, QStringLiteral("20082026"));
+    TypeDate(screen->dtStart, DayKeys(-100));
+    TypeDate(screen->dtEnd, DayKeys(-10));
     Type(screen->edStakeLow, QStringLiteral("2.5"));
     Type(screen->edStakeHigh, QStringLiteral("250"));
     Type(screen->edReturnLow, QStringLiteral("-50.25"));
@@ -310,13 +322,13 @@ TEST_F(HistoryTest, TheFilterGoesInTheServersOrderFromTheWidgets)
     EXPECT_EQ(Param(p, "ReturnLow").toDouble(), -50.25);
     EXPECT_EQ(Param(p, "StakeHigh").toDouble(), 250.0);
     EXPECT_EQ(Param(p, "StakeLow").toDouble(), 2.5);
-    EXPECT_EQ(Param(p, "StartDate").toString(), QLatin1String("05-08-2026"));
-    EXPECT_EQ(Param(p, "EndDate").toString(), QLatin1String("20-08-2026"));
+    EXPECT_EQ(Param(p, "StartDate").toString(), DayText(-100));
+    EXPECT_EQ(Param(p, "EndDate").toString(), DayText(-10));
     EXPECT_EQ(Keys(p), (TStringMultiArray{{"L2"}, {"L3"}}));
     EXPECT_EQ(Param(p, "PageAction").toInt(), PageAction::First);
     EXPECT_EQ(Param(p, "SortIndex").toInt(), SortIndex::None);
-    // The two leagues' bets only.
-    EXPECT_EQ(screen->History().TotalRecords, 38);
+    // The laying bets of the two leagues within the dates, stakes and returns only.
+    EXPECT_EQ(screen->History().TotalRecords, 10);
     EXPECT_EQ(Codes(), (std::vector<int>{TOwnerCode::GridHidden, TOwnerCode::CloseHidden, TOwnerCode::GridShown}));
 
     // The root ticks every league under it; a partly ticked root is not sent.
@@ -341,7 +353,7 @@ TEST_F(HistoryTest, TheFilterGoesInTheServersOrderFromTheWidgets)
     EXPECT_EQ(Param(pages[0], "Selection").toString(), QLatin1String("500000000001000000"));
     EXPECT_EQ(Param(pages[0], "RecordsPerPage").toInt(), 1);
     EXPECT_EQ(screen->edRecords->value(), 1);
-    EXPECT_EQ(screen->History().TotalRecords, 57);
+    EXPECT_EQ(screen->History().TotalRecords, 11);   // every league's
 }
 
 TEST_F(HistoryTest, PagesAndSortThroughTheGrid)
@@ -350,11 +362,11 @@ TEST_F(HistoryTest, PagesAndSortThroughTheGrid)
     Click(screen->bnShow);
     EXPECT_TRUE(qobject_cast<TfmeHistoryHeader*>(grid->gdMain->Header()));
     EXPECT_EQ(footer->Caption(), TfmeGridFooter::CaptionFor(QStringLiteral("History")));
-    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 1 - 10 of 57"));
-    // Every third bet has away details too.
+    // The backing bets of the last three months, the most recent first.
+    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 1 - 10 of 26"));
     EXPECT_EQ(IndexOf(GridRowType::History, 9) >= 0, true);
-    EXPECT_EQ(IndexOf(GridRowType::History + GridRowType::HomeTeam, 9) >= 0, true);
-    EXPECT_EQ(RowID(0), 5101);
+    EXPECT_EQ(IndexOf(GridRowType::History + GridRowType::HomeTeam, 8) >= 0, true);
+    EXPECT_EQ(RowID(0), 5508);
 
     Gateway().Clear();
     Click(pager->bnNext);
@@ -363,13 +375,14 @@ TEST_F(HistoryTest, PagesAndSortThroughTheGrid)
     EXPECT_EQ(Param(pages[0], "PageAction").toInt(), PageAction::Next);
     EXPECT_EQ(Param(pages[0], "FirstRecord").toInt(), 1);
     EXPECT_EQ(Param(pages[0], "Count").toInt(), 10);
-    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 11 - 20 of 57"));
-    EXPECT_EQ(RowID(0), 5111);
+    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 11 - 20 of 26"));
+    EXPECT_EQ(RowID(0), 5144);
 
     Gateway().Clear();
     Click(pager->bnLast);
-    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 51 - 57 of 57"));
-    EXPECT_EQ(IndexOf(GridRowType::History, 7), -1);
+    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 21 - 26 of 26"));
+    EXPECT_GE(IndexOf(GridRowType::History, 5), 0);
+    EXPECT_EQ(IndexOf(GridRowType::History, 6), -1);
 
     // A sort button: the sort index goes with the request and the pager names the order.
     auto* header = qobject_cast<TfmeHistoryHeader*>(grid->gdMain->Header());
@@ -584,8 +597,8 @@ TEST_F(HistoryTest, HelpOnTheChartItsSeriesAndTheControls)
 TEST_F(HistoryTest, TheClosingRequestSavesTheSettingsForTheNextOpening)
 {
     Show();
-    TypeDate(screen->dtStart, QStringLiteral("03082026"));
-    TypeDate(screen->dtEnd, QStringLiteral("09082026"));
+    TypeDate(screen->dtStart, DayKeys(-40));
+    TypeDate(screen->dtEnd, DayKeys(-20));
     Type(screen->edStakeLow, QStringLiteral("3"));
     Type(screen->edStakeHigh, QStringLiteral("300"));
     Type(screen->edReturnLow, QStringLiteral("-30"));
@@ -613,8 +626,8 @@ TEST_F(HistoryTest, TheClosingRequestSavesTheSettingsForTheNextOpening)
     EXPECT_EQ(Param(c, "StakeHigh").toDouble(), 300.0);
     EXPECT_EQ(Param(c, "ReturnLow").toDouble(), -30.0);
     EXPECT_EQ(Param(c, "ReturnHigh").toDouble(), 3000.0);
-    EXPECT_EQ(Param(c, "StartDate").toString(), QLatin1String("03-08-2026"));
-    EXPECT_EQ(Param(c, "EndDate").toString(), QLatin1String("09-08-2026"));
+    EXPECT_EQ(Param(c, "StartDate").toString(), DayText(-40));
+    EXPECT_EQ(Param(c, "EndDate").toString(), DayText(-20));
     EXPECT_EQ(screen->ctSelection->topLevelItemCount(), 0);
     EXPECT_EQ(grid->gdMain->ItemCount(), 0);
 
@@ -627,7 +640,7 @@ TEST_F(HistoryTest, TheClosingRequestSavesTheSettingsForTheNextOpening)
     EXPECT_EQ(screen->edRecords->value(), 25);
     EXPECT_TRUE(screen->cbLogOdds->isChecked());
     EXPECT_TRUE(screen->rbLaying->isChecked());
-    EXPECT_EQ(screen->dtEnd->date(), QDate(2026, 8, 9));
+    EXPECT_EQ(screen->dtEnd->date(), Day(-20));
     EXPECT_EQ(grid->SortIndex, sort);
 
     // Leaving while the server is gone sends nothing.
@@ -647,9 +660,9 @@ TEST_F(HistoryTest, ServerCodesGoToTheStatusBar)
 
     Show();
     Click(screen->bnShow);
-    ASSERT_EQ(RowID(0), 5101);
+    ASSERT_EQ(RowID(0), 5508);
     Click(pager->bnNext);
-    ASSERT_EQ(RowID(0), 5111);
+    ASSERT_EQ(RowID(0), 5144);
 
     // A refused page keeps the rows shown.
     events.clear();
@@ -657,8 +670,8 @@ TEST_F(HistoryTest, ServerCodesGoToTheStatusBar)
     Click(pager->bnNext);
     EXPECT_EQ(Codes(), (std::vector<int>{TOwnerCode::StatusMessage}));
     EXPECT_FALSE(LastMessage().isEmpty());
-    EXPECT_EQ(RowID(0), 5111);
-    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 11 - 20 of 57"));
+    EXPECT_EQ(RowID(0), 5144);
+    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 11 - 20 of 26"));
 
     // A refused chart: the bet is forgotten, the message shown and the page reloaded.
     Gateway().Clear();
@@ -672,7 +685,7 @@ TEST_F(HistoryTest, ServerCodesGoToTheStatusBar)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].value("name").toString(), QLatin1String("GetPage"));
     EXPECT_EQ(Param(calls[1], "PageAction").toInt(), PageAction::Same);
-    EXPECT_EQ(RowID(0), 5111);
+    EXPECT_EQ(RowID(0), 5144);
 
     // Refused logo requests: the message, and the logos stay empty (each load of the row asks
     // again until the club's logos are cached).
@@ -695,12 +708,12 @@ TEST_F(HistoryTest, ServerCodesGoToTheStatusBar)
 TEST_F(HistoryTest, MalformedRepliesLeaveTheScreenUsable)
 {
     // Dates that are no dates leave the edits as they were; the rest is taken.
-    screen->dtStart->setDate(QDate(2026, 7, 4));
-    screen->dtEnd->setDate(QDate(2026, 7, 5));
+    screen->dtStart->setDate(Day(-80));
+    screen->dtEnd->setDate(Day(-2));
     Gateway().Next({{"fields", QJsonObject{{"StartDate", "31-02-2026"}, {"EndDate", "soon"}, {"RecordsPerPage", 20}}}});
     Show();
-    EXPECT_EQ(screen->dtStart->date(), QDate(2026, 7, 4));
-    EXPECT_EQ(screen->dtEnd->date(), QDate(2026, 7, 5));
+    EXPECT_EQ(screen->dtStart->date(), Day(-80));
+    EXPECT_EQ(screen->dtEnd->date(), Day(-2));
     EXPECT_EQ(screen->edRecords->value(), 20);
 
     // Rows short of their fields, and a count beyond the rows there are: the rows there are,

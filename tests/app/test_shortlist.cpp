@@ -95,6 +95,8 @@ TEST_F(ShortlistTest, SelectingARowShowsItsChartAndBookmakers)
     Show();
     Gateway().Clear();
     ClickRow(IndexOfRecord(5403));
+    TfmeShortlistRow* row = RowFrame(IndexOfRecord(5403));
+    ASSERT_NE(row, nullptr);
 
     const std::vector<QJsonObject> details = Calls(Screen, "GetBetDetail");
     ASSERT_EQ(details.size(), 1u);
@@ -108,8 +110,11 @@ TEST_F(ShortlistTest, SelectingARowShowsItsChartAndBookmakers)
     const TShortlist& s = screen->Shortlist();
     TBetDetailHead* head = screen->Head;
     EXPECT_EQ(head->lblEvent->text(), s.EventCaption);
-    EXPECT_TRUE(head->lblTeams->text().endsWith(QLatin1String(" - (B1)")));
-    EXPECT_EQ(head->TeamsWithoutMarker() + QStringLiteral(" - (B1)"), head->lblTeams->text());
+    // The captions are those of the row clicked: its league, its clubs and its bet.
+    EXPECT_TRUE(head->lblEvent->text().startsWith(row->lblEvent->text() + QStringLiteral(", ")));
+    const QString marker = QStringLiteral(" - (") + row->pnlBet1->Label()->text() + row->pnlBet2->Label()->text() + ")";
+    EXPECT_EQ(head->lblTeams->text(), row->lblHome->text() + QStringLiteral(" v ") + row->lblAway->text() + marker);
+    EXPECT_EQ(head->TeamsWithoutMarker() + marker, head->lblTeams->text());
 
     // Four bookmakers, best first; line 5 stays empty.
     for (int i = 0; i < 4; ++i) {
@@ -120,6 +125,7 @@ TEST_F(ShortlistTest, SelectingARowShowsItsChartAndBookmakers)
         EXPECT_TRUE(head->BookmakerURLs[size_t(i)].startsWith(QLatin1String("http://")));
     }
     EXPECT_GE(head->lblOdds[0]->text().toDouble(), head->lblOdds[3]->text().toDouble());
+    EXPECT_EQ(head->lblOdds[0]->text(), row->pnlOdds->Label()->text());   // the row's odds are the best
     EXPECT_TRUE(head->lblBookmaker[4]->text().isEmpty());
     EXPECT_FALSE(head->lblRank[4]->isVisible());
     EXPECT_EQ(head->BookmakerIDs[4], 0);
@@ -203,7 +209,7 @@ TEST_F(ShortlistTest, ARefusedFinalizeKeepsTheBetAndTheTypedValues)
     screen->edFairOdds->setValue(4.2);   // stake 0: the gateway refuses it
     ClickButton(screen->bnFinalize);
     EXPECT_EQ(CallNames(Screen).at(0), QLatin1String("FinalizeBet"));
-    EXPECT_EQ(LastMessage(), QLatin1String("That record is no longer available."));
+    EXPECT_EQ(LastMessage(), QLatin1String("The stake must be from 1 to 1000."));
     EXPECT_EQ(events.back().context, -1);
     EXPECT_FALSE(Sent(TOwnerCode::RefreshFunds));
     EXPECT_TRUE(screen->pnlBet->isVisible());
@@ -426,11 +432,12 @@ TEST_F(ShortlistTest, RightClicksGiveHelpForTheControl)
     ClickButton(screen->bnFinalize, Qt::RightButton);
     ClickButton(screen->bnShow, Qt::RightButton);
     QTest::mouseClick(screen->Head->lblOdds[0], Qt::RightButton);
-    // The chart away from its lines, then on the time line.
+    // The chart away from its lines, then on the time line below the odds lines.
     TBetChart* ch = screen->Head->chOdds;
     QTest::mouseClick(ch->viewport(), Qt::RightButton, {}, QPoint(3, 3));
     const QPointF onLine = ch->chart()->mapToPosition(
-        QPointF(ch->seMarkedAt->at(1).x(), (ch->axisLeft->min() + ch->axisLeft->max()) / 2), ch->seMarkedAt);
+        QPointF(ch->seMarkedAt->at(1).x(), ch->axisLeft->min() + (ch->axisLeft->max() - ch->axisLeft->min()) / 50),
+        ch->seMarkedAt);
     QTest::mouseClick(ch->viewport(), Qt::RightButton, {}, ch->mapFromScene(ch->chart()->mapToScene(onLine)));
     ASSERT_EQ(Codes(), std::vector<int>(6, TOwnerCode::Help));
     std::vector<QString> keywords;

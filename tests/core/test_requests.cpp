@@ -45,7 +45,8 @@ const QString kConnection =
 
 const std::map<QByteArray, std::variant<qint64, QString>> kPresets = {
     {"RecordsPerPage", 7}, {"Count", 4}, {"FirstRecord", 8}, {"SortIndex", 2}, {"TotalRecords", 40},
-    {"PageAction", TPageAction::Prior}, {"LogoTeamID", 12}, {"Kind", 3}, {"MarketID", 2}, {"RecordID", 9},
+    {"PageAction", TPageAction::Prior}, {"LogoTeamID", 12}, {"Kind", 3}, {"MarketID", 2}, {"RecordID", 5305},
+    {"DetailBetID", 5401}, {"ChartBetID", 5501}, {"BookmakerID", 202},
     {"FieldID", 2}, {"MetricID", 1}, {"DeleteMessageID", 302}, {"MessageID", 301}, {"FavouriteID", 401},
     {"TargetFavouriteID", 402}, {"Stake", 10}, {"Outcome", 2}, {"UserName", QStringLiteral("newcomer")},
     {"Password", QStringLiteral("pw1")}, {"ConfirmPassword", QStringLiteral("pw1")},
@@ -687,12 +688,12 @@ TEST_F(RequestsTest, ClosingSettingsComeBackWithTheNextOpening)
     o.PageAction = TPageAction::First;
     Timed([&] { o.GetPage(); });
     EXPECT_EQ(o.FirstRecord, 1);
-    EXPECT_EQ(o.Count, 23);
-    EXPECT_EQ(o.TotalRecords, 23);
+    EXPECT_EQ(o.Count, 18);
+    EXPECT_EQ(o.TotalRecords, 18);
     EXPECT_TRUE(LastCall().value("state_known").toBool());
     TStringMultiArray rows;
     TSplice::Unpack(o.Grid, rows);
-    EXPECT_EQ(rows.size(), 23);
+    EXPECT_EQ(rows.size(), 18);
 }
 
 TEST_F(RequestsTest, GoldenPayloads)

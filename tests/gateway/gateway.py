@@ -53,6 +53,7 @@ class Session:
         self.logged_in = False
         self.member = None
         self.screen_state = {}     # screen number -> what its methods keep per session
+        self.books = {}            # member name -> the member's bets and saved searches
 
     def describe(self):
         return {'guid': self.guid.hex(), 'client_guid': self.client_guid.hex(),
