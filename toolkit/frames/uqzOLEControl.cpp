@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include <chrono>
+#include <utility>
 
 // QtWebEngine, on a platform that offers OpenGL, reads the format of the application's shared
 // OpenGL context, which Qt makes while the application starts when asked to (an OpenGL start
