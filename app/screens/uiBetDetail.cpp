@@ -10,6 +10,7 @@
 #include "uiShortlistRow.h"
 #include "uiTeamRow.h"
 #include "uqzDates.h"
+#include "uqzOLEControl.h"
 #include "uqzPanel.h"
 #include "uqzPlainText.h"
 #include "uqzStateButton.h"
@@ -713,8 +714,7 @@ void TfmeBetScreen::ShowBetDetail()
 void TfmeBetScreen::OpenOutside(const QString& Url)
 {
     const QUrl url(Url.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!IsWebUrl(url))
         return;
     try {
         if (UrlOpener && UrlOpener(url))

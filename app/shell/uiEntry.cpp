@@ -291,6 +291,8 @@ void TfmeEntry::BuildControls()
         if (url != QUrl(QStringLiteral("about:blank")))
             wbNews->Navigate(QUrl(QStringLiteral("about:blank")));
     };
+    // The news page and every page it goes to are web pages, as the server's address must be.
+    wbNews->OnBeforeNavigate = [](const QUrl& url) { return IsWebPage(url); };
     wbNews->OnContextMenu = [this] { Help(wbNews); };
     wbNews->OnWheel = [this](int delta) { ScrollNews(delta); };
 
@@ -430,9 +432,11 @@ void TfmeEntry::AreaEvent(QObject* Sender, int Code)
     case TCommandCode::Logout:
         RunRequest([&] { Master->Logout(); });
         break;
-    case TOwnerCode::SessionConnected:
-        wbNews->Navigate(QUrl(ClientSettings().GetSettings().NewsURL));
+    case TOwnerCode::SessionConnected: {
+        const QUrl news(ClientSettings().GetSettings().NewsURL);
+        wbNews->Navigate(IsWebUrl(news) ? news : QUrl(QStringLiteral("about:blank")));
         break;
+    }
     case TOwnerCode::ServerSetChanged:
         UpdateServerIcons();
         UpdateLoginPanel();

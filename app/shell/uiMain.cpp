@@ -8,6 +8,7 @@
 #include "uqzColours.h"
 #include "uqzConfig.h"
 #include "uqzEnvironment.h"
+#include "uqzOLEControl.h"
 #include "uqzPlainText.h"
 #include "uqzSettings.h"
 #include "uqzStateButton.h"
@@ -205,9 +206,7 @@ void TfrmMain::BuildControls()
         if (b == Qt::LeftButton) {
             EnterMiniMode();
             const QUrl url(QString::fromUtf8(Config::WebSite()));
-            const QString scheme = url.scheme().toLower();
-            if (url.isValid() && !url.host().isEmpty() &&
-                (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && UrlOpener)
+            if (IsWebUrl(url) && UrlOpener)
                 UrlOpener(url);
         } else if (b == Qt::RightButton) {
             Help(s);

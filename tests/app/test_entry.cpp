@@ -460,6 +460,37 @@ TEST_F(EntryTest, NewsScrollsByTheAreasOwnButtonsAndTheWheel)
     EXPECT_EQ(events[0].sender, browser);
 }
 
+TEST_F(EntryTest, TheNewsPageIsAWebPageOrNone)
+{
+    const struct {
+        const char* url;
+        bool loads;
+    } cases[] = {
+        {"https://news.kestrano.example/today", true},
+        {"http://127.0.0.1:9/news/", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(document.cookie)", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"ftp://news.kestrano.example/", false},
+        {"news/", false},
+    };
+    for (const auto& c : cases) {
+        delete area;
+        area = nullptr;
+        Gateway().SetSettings({{"news_url", c.url}});
+        Build();
+        ASSERT_EQ(browser->navigations.size(), 1) << c.url;
+        EXPECT_EQ(browser->navigations[0].toString().toStdString(), c.loads ? c.url : "about:blank") << c.url;
+    }
+
+    // Where the news page itself goes is held to the same rule.
+    ASSERT_TRUE(bool(browser->OnBeforeNavigate));
+    for (const char* url : {"https://news.kestrano.example/more", "http://127.0.0.1:9/x", "about:blank"})
+        EXPECT_TRUE(browser->OnBeforeNavigate(QUrl(QString::fromLatin1(url)))) << url;
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,x", "kestrano:upgrade"})
+        EXPECT_FALSE(browser->OnBeforeNavigate(QUrl(QString::fromLatin1(url)))) << url;
+}
+
 TEST_F(EntryTest, RightClickAsksForHelpOnTheControl)
 {
     BuildForLogin();

@@ -430,6 +430,7 @@ void TfmeBase::FreeBrowser()
     b->OnDocumentComplete = nullptr;
     b->OnNavigateError = nullptr;
     b->OnBeforeNavigate = nullptr;
+    b->OnClickCancelled = nullptr;
     b->OnNewWindow = nullptr;
     b->OnContextMenu = nullptr;
     b->OnWheel = nullptr;
