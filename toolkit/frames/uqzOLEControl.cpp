@@ -260,12 +260,25 @@ TWebBrowser::~TWebBrowser()
     view_.reset();
 }
 
+namespace {
+QString& ModulePathSetting()
+{
+    static QString path;
+    return path;
+}
+}
+
 QString TWebBrowser::ModulePath()
 {
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(KESTRANO_WEB_MODULE_NAME));
-    if (QFileInfo::exists(beside))
-        return beside;
-    return QStringLiteral(KESTRANO_WEB_MODULE_PATH);
+    // Only ever the client's own module: code is never looked for anywhere else.
+    if (!ModulePathSetting().isEmpty())
+        return ModulePathSetting();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(KESTRANO_WEB_MODULE_NAME));
+}
+
+void TWebBrowser::SetModulePath(const QString& Path)
+{
+    ModulePathSetting() = Path;
 }
 
 bool TWebBrowser::EngineAvailable()

@@ -89,8 +89,10 @@ public:
     QUrl PendingUrl() const { return pending_; }
 
     // The engine's module, and whether the engine was loaded from it (false also while it has
-    // not been tried).
+    // not been tried). The module is the one beside the program, unless a program that is not
+    // the client (a test) names another before the first page is made.
     static QString ModulePath();
+    static void SetModulePath(const QString& Path);
     static bool EngineAvailable();
 
 Q_SIGNALS:
