@@ -1,4 +1,5 @@
 #include "uiDiscovery.h"
+#include "uqzOLEControl.h"
 
 #include "uqzControl.h"
 #include "uqzForm.h"
@@ -724,8 +725,7 @@ void TfmeDiscovery::FrameEvent(TVirtualItem Item, int EventID)
 void TfmeDiscovery::OpenOutside(const QString& Url)
 {
     const QUrl url(Url.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!IsWebUrl(url))
         return;
     if (UrlOpener && UrlOpener(url))
         Fire(OwnerEvent, static_cast<QObject*>(this), TOwnerCode::MiniMode);

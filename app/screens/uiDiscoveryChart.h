@@ -38,7 +38,7 @@ std::vector<TChartPoint> ReadStrictPoints(const QByteArray& packed);
 QList<QPointF> StairsPoints(const std::vector<TChartPoint>& points);
 
 // The chart's number and date patterns: the class library's, written out by FormatFloat and
-// FormatDateTime; the date edits' pattern is Qt's.
+// FormatDateTime; the date edits' pattern is Qt's, with the program's date separator.
 namespace DiscoveryFormat {
 inline constexpr char Odds[] = "0.##";
 inline constexpr char LogOdds[] = "0.###";
@@ -46,7 +46,7 @@ inline constexpr char Automatic[] = "";
 inline constexpr char DayAxis[] = "dd-mm-yyyy";
 inline constexpr char ZoomAxis[] = "ddd hhnn";
 inline constexpr char Readout[] = "dd-mmm-yyyy hh:nn";
-inline constexpr char DateEdit[] = "dd/MM/yyyy";
+inline constexpr char DateEdit[] = "dd-MM-yyyy";
 }
 
 // Series colours of the market lines.

@@ -1,5 +1,6 @@
 #include "uiEntry.h"
 
+#include "ucProtocol01.h"
 #include "uiPictures.h"
 #include "uiTerms.h"
 #include "uqzConfig.h"
@@ -622,10 +623,7 @@ void TfmeEntry::ScrollNews(int Delta)
 
 QByteArray TfmeEntry::UpgradeBaseURL()
 {
-    QByteArray base = Config::ServiceURL();
-    while (base.endsWith('/'))
-        base.chop(1);
-    return base + "/gate/";
+    return ::UpgradeBaseURL().toUtf8();
 }
 
 void TfmeEntry::EntryUpgrade()

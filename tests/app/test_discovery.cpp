@@ -650,6 +650,7 @@ TEST_F(DiscoveryTest, ZoomApplyAndReset)
     screen->edOddsLow->setValue(1.5);
     screen->edOddsHigh->setValue(4.5);
     screen->dtDateLow->setDate(DateOf(low).addDays(2));
+    EXPECT_EQ(screen->dtDateLow->text(), DateOf(low).addDays(2).toString(QStringLiteral("dd-MM-yyyy")));
     Click(screen->sbApply);
     EXPECT_FALSE(ch->Zoomed());
     EXPECT_FALSE(ch->Animating());
