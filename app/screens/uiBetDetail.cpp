@@ -33,8 +33,6 @@ constexpr int ChartHeight = 140;
 constexpr int ControlBarHeight = 36;
 constexpr int LineHeight = 18;
 // The records per page a request may ask for.
-constexpr int RecordsMin = 1;
-constexpr int RecordsMax = 999;
 // The time line runs past both ends of any odds range.
 constexpr double TimeLineReach = 1000;
 
@@ -528,9 +526,7 @@ void TfmeBetScreen::EnsureHeader()
 
 int TfmeBetScreen::RecordsInRange()
 {
-    edRecords->interpretText();
-    edRecords->setValue(qBound(RecordsMin, edRecords->value(), RecordsMax));
-    return edRecords->value();
+    return RecordsPerPageIn(edRecords);
 }
 
 void TfmeBetScreen::LoadGridPage()

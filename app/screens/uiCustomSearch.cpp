@@ -6,6 +6,7 @@
 #include "uiGridHeader.h"
 #include "uiGridRules.h"
 #include "uiODDialog.h"
+#include "uiScreenParts.h"
 #include "uiSearchHeader.h"
 #include "uiSearchRow.h"
 #include "uiTeamRow.h"
@@ -39,8 +40,6 @@ constexpr int ButtonHeight = 23;
 constexpr int CascadeStepX = 9;
 constexpr int CascadeStepY = 26;
 constexpr int CascadeLimitX = 50;
-constexpr int RecordsMin = 1;
-constexpr int RecordsMax = 999;
 
 QLabel* MakeLabel(QWidget* parent, const QString& caption)
 {
@@ -540,10 +539,7 @@ void TCustomSearch::UpdatePager()
 
 void TCustomSearch::ValidateCriteria()
 {
-    if (edRecords->value() > RecordsMax)
-        edRecords->setValue(RecordsMax);
-    if (edRecords->value() < RecordsMin)
-        edRecords->setValue(RecordsMin);
+    RecordsPerPageIn(edRecords);
     const QDate today = QDate::currentDate();
     if (dtStart->date() < today)
         dtStart->setDate(today);

@@ -39,8 +39,6 @@ constexpr TColour ControlBarColour = 0xC1A283;
 constexpr TColour StakeColour = 0xFAE9DA;
 constexpr TColour StakeOutline = 0xF2CFB0;
 const QString DateFormat = QStringLiteral("dd-MM-yyyy");   // "dd-mm-yyyy"
-constexpr int RecordsLimitLow = 1;
-constexpr int RecordsLimitHigh = 999;
 // The finalized-at line runs past both ends of any odds range shown.
 constexpr double FinalizedLineReach = 1000;
 constexpr int SeriesHitPixels = 4;
@@ -769,7 +767,7 @@ void TfmeHistory::ReadFilterCriteria()
 void TfmeHistory::ReadCriteria()
 {
     ReadFilterCriteria();
-    History().RecordsPerPage = edRecords->value();
+    History().RecordsPerPage = RecordsPerPageIn(edRecords);
     History().LogOdds = cbLogOdds->isChecked() ? 1 : 0;
 }
 
@@ -855,8 +853,7 @@ void TfmeHistory::PrepareHistory()
         return;
     THistory& h = History();
     h.SortIndex = Grid->SortIndex;
-    edRecords->setValue(std::clamp(edRecords->value(), RecordsLimitLow, RecordsLimitHigh));
-    h.RecordsPerPage = std::clamp(edRecords->value(), RecordsLimitLow, RecordsLimitHigh);
+    h.RecordsPerPage = RecordsPerPageIn(edRecords);
     h.Selection = SelectedKeys();
     ReadFilterCriteria();
 }

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <memory>
@@ -20,6 +21,14 @@ struct TAllowHolder : QObject {
     THelpWatch::TAllow allow;
 };
 }  // namespace
+
+int RecordsPerPageIn(QSpinBox* edit)
+{
+    constexpr int Fewest = 1, Most = 999;
+    edit->interpretText();
+    edit->setValue(qBound(Fewest, edit->value(), Most));
+    return edit->value();
+}
 
 TBufferPanel* ScreenPanel(QWidget* parent, TAlign align, int width, int height, TColour colour, int role)
 {

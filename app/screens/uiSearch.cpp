@@ -2,6 +2,7 @@
 
 #include "uiGrid.h"
 #include "uiGridRules.h"
+#include "uiScreenParts.h"
 #include "uiTeamRow.h"
 #include "uqzPanel.h"
 #include "uqzPlainText.h"
@@ -179,7 +180,7 @@ void TfmeSearch::LoadCriteria()
 void TfmeSearch::ReadCriteria()
 {
     ReadCriteriaInto(Search());
-    Search().RecordsPerPage = edRecords->value();
+    Search().RecordsPerPage = RecordsPerPageIn(edRecords);
 }
 
 void TfmeSearch::PrepareSearch()

@@ -643,6 +643,16 @@ TEST_F(HistoryTest, TheClosingRequestSavesTheSettingsForTheNextOpening)
     EXPECT_EQ(screen->dtEnd->date(), Day(-20));
     EXPECT_EQ(grid->SortIndex, sort);
 
+    // Records 0 in the edit close as 1, as the page request sends them.
+    screen->ShowFrame();
+    Type(screen->edRecords, QStringLiteral("0"));
+    Gateway().Clear();
+    screen->HideFrame();
+    closes = Calls(QStringLiteral("Close"));
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(Param(closes[0], "RecordsPerPage").toInt(), 1);
+    screen->ShowFrame();
+
     // Leaving while the server is gone sends nothing.
     Gateway().Clear();
     screen->SkipClose = true;

@@ -102,6 +102,21 @@ TEST_F(SearchTest, OpeningShowsTheStoredCriteriaTheTreeAndToday)
         EXPECT_EQ((*it)->checkState(0), Qt::Unchecked);
 }
 
+TEST_F(SearchTest, TheClosingRequestSendsRecordsPerPageInRange)
+{
+    const struct {
+        const char* typed;
+        int sent;
+    } cases[] = {{"0", 1}, {"1500", 999}, {"99999", 999}, {"25", 25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        screen->ShowFrame();
+        Type(screen->edRecords, QString::fromLatin1(c.typed));
+        screen->HideFrame();
+        EXPECT_EQ(Param(LastCall(Screen, "Close"), "RecordsPerPage").toInt(), c.sent);
+    }
+}
+
 TEST_F(SearchTest, TheClosingRequestStoresTheCriteriaForTheNextVisit)
 {
     screen->ShowFrame();
