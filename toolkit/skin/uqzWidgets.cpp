@@ -75,9 +75,19 @@ int ColourRole(const QWidget* control)
 
 void SetControlColour(QWidget* control, TColour colour)
 {
-    control->setProperty(ColourProperty, colour);
+    const QColor wanted = ToQColor(colour);
     QPalette pal = control->palette();
-    pal.setColor(QPalette::Window, ToQColor(colour));
+    // A control that already has this colour of its own is left as it is: setting the palette
+    // again would only resolve it anew for the control and everything inside it.
+    if (control->autoFillBackground() && control->testAttribute(Qt::WA_SetPalette)) {
+        bool same = true;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            same = same && pal.isBrushSet(group, QPalette::Window) && pal.brush(group, QPalette::Window) == QBrush(wanted);
+        if (same && control->property(ColourProperty) == QVariant(colour))
+            return;
+    }
+    control->setProperty(ColourProperty, colour);
+    pal.setColor(QPalette::Window, wanted);
     control->setPalette(pal);
     control->setAutoFillBackground(true);
 }
