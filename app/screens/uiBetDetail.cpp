@@ -229,17 +229,22 @@ TBetDetailHead::TBetDetailHead(QWidget* ChartParent, QWidget* BookParent, const 
         SetAlign(l, alTop);
         WatchHelp(l);
     }
-    chOdds = new TBetChart(pnlChart);
-    chOdds->setObjectName(QStringLiteral("chOdds"));
-    chOdds->resize(100, ChartHeight);
-    SetAlign(chOdds, alClient);
-    SetHelpKeyword(chOdds, ChartHelp);
-    chOdds->seOddsTaken->setName(OddsTitle);
-    SetHelpKeyword(chOdds->seOddsTaken, OddsTitle);
-    chOdds->seMarkedAt->setName(MarkTitle);
-    SetHelpKeyword(chOdds->seMarkedAt, MarkTitle);
-    chOdds->OnHelp = [this](QObject* s) { Fire(OnHelp, s); };
-    chOdds->OnDoubleClick = [this] { Fire(OnChartDoubleClick); };
+    chartPlace = new TChartPlace(pnlChart, chartBuilder);
+    chartPlace->resize(100, ChartHeight);
+    SetAlign(chartPlace, alClient);
+    chartBuilder.SetBuild([this, ChartHelp, OddsTitle, MarkTitle] {
+        auto* chart = new TBetChart(chartPlace);
+        chOdds = chart;
+        chart->setObjectName(QStringLiteral("chOdds"));
+        SetHelpKeyword(chart, ChartHelp);
+        chart->seOddsTaken->setName(OddsTitle);
+        SetHelpKeyword(chart->seOddsTaken, OddsTitle);
+        chart->seMarkedAt->setName(MarkTitle);
+        SetHelpKeyword(chart->seMarkedAt, MarkTitle);
+        chart->OnHelp = [this](QObject* s) { Fire(OnHelp, s); };
+        chart->OnDoubleClick = [this] { Fire(OnChartDoubleClick); };
+        chartPlace->Hold(chart);
+    });
     WatchHelp(pnlChart);
 
     const QString bookHelp = QStringLiteral("Bookmaker Odds");

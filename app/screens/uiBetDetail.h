@@ -4,6 +4,7 @@
 // through the shared grid, reselecting and re-expanding rows after a reload, team logos and
 // the Odds Discovery dialogs opened from a row).
 
+#include "uiChartParts.h"
 #include "uiDiscoveryChart.h"
 #include "uiScreen.h"
 
@@ -91,7 +92,10 @@ public:
     TBufferPanel* pnlChart;
     QLabel* lblEvent;
     QLabel* lblTeams;
-    TBetChart* chOdds;
+    // The odds chart, built when first shown or used.
+    TChartBuilder chartBuilder;
+    TChartPlace* chartPlace;
+    TChartPart<TBetChart> chOdds{chartBuilder};
     TBufferPanel* pnlBookmakers;
     QLabel* lblBookmakers;
     std::array<QLabel*, Lines> lblRank;

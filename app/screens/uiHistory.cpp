@@ -565,13 +565,19 @@ void TfmeHistory::BuildControls()
         lblEvent = NamedLabel(pnlChart, QStringLiteral("lblEvent"), QString(), QStringLiteral("Chart Event Name"));
         for (QLabel* l : {lblTeams, lblEvent})
             l->setAlignment(Qt::AlignCenter);
-        chOdds = new THistoryChart(pnlChart);
-        chOdds->setObjectName(QStringLiteral("chOdds"));
-        chOdds->setFixedHeight(140);
-        chOdds->OnHelp = [this](QObject* s) { Help(s); };
+        chartPlace = new TChartPlace(pnlChart, chartBuilder);
+        chartPlace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        chartPlace->setFixedHeight(140);
+        chartBuilder.SetBuild([this] {
+            auto* chart = new THistoryChart(chartPlace);
+            chOdds = chart;
+            chart->setObjectName(QStringLiteral("chOdds"));
+            chart->OnHelp = [this](QObject* s) { Help(s); };
+            chartPlace->Hold(chart);
+        });
         col->addWidget(lblTeams);
         col->addWidget(lblEvent);
-        col->addWidget(chOdds);
+        col->addWidget(chartPlace);
     }
     pnlOdds = stats(QStringLiteral("pnlOdds"), alLeft, crWindow, QStringLiteral("Odds"), QStringLiteral("Odds Statistics"),
                     {{QStringLiteral("Taken"), QStringLiteral("Odds Taken")},
@@ -595,7 +601,7 @@ void TfmeHistory::BuildControls()
 void TfmeHistory::WatchHelp(QWidget* root)
 {
     for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (w == chOdds || chOdds->isAncestorOf(w))
+        if (w == chartPlace || chartPlace->isAncestorOf(w))
             continue;
         w->installEventFilter(this);
     }

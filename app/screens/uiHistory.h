@@ -3,6 +3,7 @@
 // competitions, paged in the shared result grid; one bet at a time in a chart of its odds
 // over time beside its odds and popularity figures.
 
+#include "uiChartParts.h"
 #include "uiDiscoveryChart.h"
 #include "uiScreen.h"
 
@@ -127,7 +128,10 @@ public:
     TBufferPanel* pnlChart;
     QLabel* lblTeams;
     QLabel* lblEvent;
-    THistoryChart* chOdds;
+    // The bet's chart, built when first shown or used.
+    TChartBuilder chartBuilder;
+    TChartPlace* chartPlace;
+    TChartPart<THistoryChart> chOdds{chartBuilder};
     TBufferPanel* pnlOdds;
     QLabel* lblOddsTaken;
     QLabel* lblOddsHighest;

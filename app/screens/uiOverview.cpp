@@ -91,7 +91,7 @@ TfmeOverview::TfmeOverview(QObject* AOwner, QWidget* Parent, TAlign Align, TZVKM
     Request = std::make_unique<TOverview>(ProxyNotify());
     help_ = new THelpWatch(this, [this](QObject* control) { Help(control); });
     BuildControls();
-    BuildChart();
+    chartBuilder.SetBuild([this] { BuildChart(); });
     ShowPanelMode(OverviewPanel::None);
     ThemeControls();
 }
@@ -239,6 +239,9 @@ void TfmeOverview::BuildControls()
     help_->Watch(lblEvent, QStringLiteral("Chart Event Name"));
     lblTeams = ScreenLabel(pnlChart, QString(), 12, 19, true);
     help_->Watch(lblTeams, QStringLiteral("Chart Team Names"));
+    chartPlace = new TChartPlace(pnlChart, chartBuilder);
+    chartPlace->resize(760, 140);
+    SetAlign(chartPlace, alBottom);
 
     pnlOdds = ScreenPanel(pnlOverview, alLeft, 380, 118, White);
     help_->Watch(pnlOdds, QStringLiteral("Odds Statistics"));
@@ -313,10 +316,9 @@ void TfmeOverview::BuildChart()
         s->attachAxis(axisLeft);
     }
 
-    chOdds = new TChartView(pnlChart);
+    chOdds = new TChartView(chartPlace);
     chOdds->setChart(chart);
-    chOdds->resize(760, 140);
-    SetAlign(chOdds, alBottom);
+    chartPlace->Hold(chOdds);
     SetHelpKeyword(static_cast<QObject*>(chOdds), QStringLiteral("Overview Chart"));
     for (QAbstractSeries* s : chart->series())
         SetHelpKeyword(static_cast<QObject*>(s), s->name());

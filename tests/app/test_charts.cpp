@@ -1,15 +1,19 @@
 // What the screens' charts share: the numbers of packed point lists read the same under any
-// locale, the number formats of the axes and captions, and the stairs and bars built from
-// the points.
+// locale, the number formats of the axes and captions, the stairs and bars built from the
+// points, and the charts built when first shown or used.
+#include "uiChartParts.h"
 #include "uiCharts.h"
 #include "uqzStrings.h"
 
 #include <QCategoryAxis>
+#include <QChart>
+#include <QLineSeries>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <stdexcept>
 
 TEST(ChartNumbers, DecimalTextsWithAPointWhateverTheLocale)
 {
@@ -137,4 +141,112 @@ TEST(ChartShapes, AnAxisHoldsItsTicksInsideItsRangeOnceEach)
     SetAxisTicks(&axis, 0, 10, {{5, "5"}});
     EXPECT_EQ(AxisTicks(&axis), (QList<TAxisTick>{{5, "5"}}));
     EXPECT_DOUBLE_EQ(axis.max(), 10);
+}
+
+namespace {
+
+// A screen's chart as the screens make theirs: a view with one series in a place of its own.
+struct TChartHolder {
+    explicit TChartHolder(QWidget* parent)
+    {
+        place = new TChartPlace(parent, builder);
+        place->setGeometry(10, 20, 300, 140);
+        builder.SetBuild([this] {
+            ++builds;
+            if (failing)
+                throw std::runtime_error("no chart");
+            auto* chart = new QChart;
+            series = new QLineSeries(chart);
+            // A part used while the chart is being built finds what stands so far.
+            usedWhileBuilding = view.get();
+            chart->addSeries(series);
+            auto* v = new TChartView(place);
+            v->setChart(chart);
+            view = v;
+            place->Hold(v);
+        });
+    }
+
+    TChartBuilder builder;
+    TChartPlace* place;
+    TChartPart<TChartView> view{builder};
+    TChartPart<QLineSeries> series{builder};
+    int builds = 0;
+    bool failing = false;
+    TChartView* usedWhileBuilding = reinterpret_cast<TChartView*>(1);
+};
+
+}  // namespace
+
+TEST(ChartsOnDemand, NothingUntilThePlaceIsShownThenOnceAndFillingIt)
+{
+    QWidget window;
+    window.resize(400, 300);
+    TChartHolder c(&window);
+    EXPECT_FALSE(c.builder.Built());
+    EXPECT_TRUE(window.findChildren<QChartView*>().isEmpty());
+
+    window.show();
+    EXPECT_TRUE(c.builder.Built());
+    EXPECT_EQ(c.builds, 1);
+    EXPECT_EQ(c.usedWhileBuilding, nullptr);
+    ASSERT_EQ(window.findChildren<QChartView*>().size(), 1);
+    EXPECT_EQ(c.place->View(), c.view.get());
+    EXPECT_TRUE(c.view->isVisible());
+    EXPECT_EQ(c.view->geometry(), c.place->rect());
+    c.place->resize(200, 100);
+    EXPECT_EQ(c.view->geometry(), QRect(0, 0, 200, 100));
+    EXPECT_EQ(c.view->mapTo(&window, QPoint(0, 0)), QPoint(10, 20));
+
+    c.place->hide();
+    c.place->show();
+    EXPECT_EQ(c.builds, 1);
+}
+
+TEST(ChartsOnDemand, APartUsedFirstBuildsTheChartWhichShowsWithItsPlace)
+{
+    // The reply came before the chart was ever shown: its points wait in the built chart.
+    QWidget window;
+    window.resize(400, 300);
+    TChartHolder c(&window);
+    c.place->hide();
+    window.show();
+    EXPECT_FALSE(c.builder.Built());
+
+    c.series->append(1, 2);
+    c.series->append(2, 3);
+    EXPECT_EQ(c.builds, 1);
+    EXPECT_FALSE(c.view->isVisible());
+    c.place->show();
+    EXPECT_TRUE(c.view->isVisible());
+    EXPECT_EQ(c.view->chart()->series().value(0), c.series.get());
+    EXPECT_EQ(c.series->count(), 2);
+    EXPECT_EQ(c.builds, 1);
+}
+
+TEST(ChartsOnDemand, ACopyOfAPartIsAUse)
+{
+    QWidget window;
+    TChartHolder c(&window);
+    // As in a loop over a list of parts: the copies are made before anything is built.
+    int seen = 0;
+    for (QLineSeries* s : {c.series, c.series}) {
+        EXPECT_NE(s, nullptr);
+        seen += s != nullptr;
+    }
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(c.builds, 1);
+}
+
+TEST(ChartsOnDemand, AFailedBuildIsTriedAgainAtTheNextUse)
+{
+    QWidget window;
+    TChartHolder c(&window);
+    c.failing = true;
+    EXPECT_THROW(c.series.get(), std::runtime_error);
+    EXPECT_FALSE(c.builder.Built());
+    c.failing = false;
+    EXPECT_NE(c.series.get(), nullptr);
+    EXPECT_TRUE(c.builder.Built());
+    EXPECT_EQ(c.builds, 2);
 }

@@ -1,20 +1,26 @@
 // The main window paints before any web page exists: the web engine and the pages of the news,
 // help and other browsers come after the window's first paint, and what was asked of them
 // before (the session's news page, a help request) is shown once they are there. The real
-// engine, loaded as the program loads it; each test case runs in a process of its own.
+// engine, loaded as the program loads it; each test case runs in a process of its own. No
+// screen's chart is built before its screen shows it.
 #include "app_session.h"
 #include "support_wait.h"
 #include "uFormTools.h"
+#include "uiAnalysis.h"
 #include "uiBase.h"
+#include "uiCharts.h"
 #include "uiEntry.h"
 #include "uiMain.h"
+#include "uiMember.h"
 #include "uqzForm.h"
 #include "uqzOLEControl.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QChartView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 
 #include <chrono>
@@ -148,4 +154,44 @@ TEST_F(FirstPaintTest, ABrowserMadeAfterTheEngineHasItsPageAtOnce)
     ASSERT_NE(late, nullptr);
     EXPECT_NE(late->View(), nullptr);
     delete late;
+}
+
+TEST_F(FirstPaintTest, TheChartsComeWithTheScreensThatShowThem)
+{
+    form = std::make_unique<TfrmMain>();
+    ASSERT_NE(form->ClientFrame, nullptr);
+    TfmeMember* member = form->ClientFrame->MemberArea;
+    // Every screen is built, none of their charts.
+    for (int i = 0; i < MemberScreenCount; ++i)
+        EXPECT_NE(member->Screen(TMemberScreen(i)), nullptr) << i;
+    EXPECT_TRUE(form->findChildren<QChartView*>().isEmpty());
+    TPaintOrder order(form.get());
+    form->show();
+    ASSERT_TRUE(RunUntil([&] { return order.painted; }));
+    EXPECT_TRUE(form->findChildren<QChartView*>().isEmpty());
+
+    // The member logs in, and opens the Analysis screen: its two charts are there, each filling
+    // its place, the pie on show.
+    TfmeClientBase* client = form->ClientFrame;
+    client->SendEvent(form.get(), TOwnerCode::Activated);
+    TfmeEntry* entry = client->EntryArea;
+    ASSERT_TRUE(RunUntil([&] { return entry->pnlMemberLogin->y() == 0 && entry->edMemberName->isVisible(); }));
+    entry->edMemberName->setText(QStringLiteral("demo"));
+    entry->edMemberPassword->setText(QStringLiteral("demo"));
+    ClickWidget(entry->bnMemberLogin);
+    ASSERT_EQ(client->GetCurrentArea(), member);
+    auto* analysis = dynamic_cast<TfmeAnalysis*>(member->Screen(TMemberScreen::Analysis));
+    ASSERT_NE(analysis, nullptr);
+    EXPECT_TRUE(form->findChildren<QChartView*>().isEmpty());   // the Overview shows no bet yet
+    member->SetScreen(analysis);   // as its menu option does
+    ASSERT_EQ(member->CurrentScreen(), analysis);
+    const QList<QChartView*> views = form->findChildren<QChartView*>();
+    EXPECT_EQ(views.size(), 2);
+    for (QChartView* view : views)
+        EXPECT_TRUE(analysis->isAncestorOf(view));
+    ASSERT_NE(analysis->placePercentile->View(), nullptr);
+    EXPECT_EQ(static_cast<QWidget*>(analysis->chPercentile.get()), analysis->placePercentile->View());
+    EXPECT_TRUE(analysis->chPercentile->isVisible());
+    EXPECT_EQ(analysis->chPercentile->geometry(), analysis->placePercentile->rect());
+    EXPECT_FALSE(analysis->placePercentile->rect().isEmpty());
 }

@@ -234,9 +234,8 @@ void TfmeBase::HideFrame()
 void TfmeBase::ApplyColourScheme()
 {
     SetButtonColours(0xD3D3D0, 0xD3D3D0, 0xC0C0C0, 0xE7E7E7);
-    const TColour colours[] = {0xFFFFFF, 0xEADFD5, 0xC1A283, 0xE7E7E7, 0xF1FCFE};
-    for (int role = crWindow; role <= crTertiary; ++role)
-        ApplyRoleColour(role, colours[role - crWindow]);
+    ApplyRoleColours({{crWindow, 0xFFFFFF}, {crField, 0xEADFD5}, {crPrimary, 0xC1A283}, {crSecondary, 0xE7E7E7},
+                      {crTertiary, 0xF1FCFE}});
 }
 
 // ---- areas ----
