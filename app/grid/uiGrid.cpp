@@ -11,6 +11,7 @@
 #include <QPrinter>
 
 #include "uqzStateButton.h"
+#include "uqzTerminate.h"
 
 using namespace GridRules;
 
@@ -95,21 +96,25 @@ void TfmeGrid::PrintGrid()
     QMargins margins;
     if (!PrintMargins(Mode, margins))
         return;
-    if (Printer)
-        gdMain->PrintList(margins, *Printer);
-    else
-        gdMain->PrintList(margins);
+    try {
+        if (Printer)
+            gdMain->PrintList(margins, *Printer);
+        else
+            gdMain->PrintList(margins);
+    } catch (const Exception& e) {
+        // The member pressed Print: a printer that fails must not leave them waiting for paper.
+        ShowMessage(e.Message());
+    }
 }
 
 void TfmeGrid::AddRow(int TypeID, const TStringArray& Row)
 {
     auto* data = new TStringArray(Row);
     gdMain->AddItem(TypeID, 0, 0, data);
-    for (int group = 1; group <= 2; ++group) {
-        const int team = TypeID + (group == 1 ? GridRowType::HomeTeam : GridRowType::AwayTeam);
-        if (!Field(Row, TeamKeyField(team)).isEmpty())
-            gdMain->AddItem(team, 1, quint16(group), data);
-    }
+    for (int group = 1; group <= 2; ++group)
+        if (HasTeam(TypeID, Row, group))
+            gdMain->AddItem(TypeID + (group == 1 ? GridRowType::HomeTeam : GridRowType::AwayTeam), 1,
+                            quint16(group), data);
 }
 
 void TfmeGrid::Callback(QObject* Sender, int Code)
@@ -180,6 +185,9 @@ void TfmeGrid::gdMainLoadFrame(TCustomVirtualControl*, TVirtualItem Item)
         return;
     if (IsRowType(Item.TypeID)) {
         LoadRowFrame(Item.Frame, Item.TypeID, *row);
+        // A group without sub-rows counts as open to the grid; its arrows stay away.
+        if (TTeamArrows* arrows = ArrowsOf(Item.Frame))
+            arrows->SetTeams(HasTeam(Item.TypeID, *row, 1), HasTeam(Item.TypeID, *row, 2));
         const int index = gdMain->IndexOfFrame(Item.Frame);
         for (quint16 group = 1; group <= 2; ++group) {
             if (gdMain->IsExpanded(index, group))

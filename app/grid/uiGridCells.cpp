@@ -1,9 +1,9 @@
 #include "uiGridCells.h"
 
 #include "uFormTools.h"
+#include "uqzPlainText.h"
 
 #include <QEvent>
-#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,36 +26,20 @@ int EventTag(const QWidget* control)
 
 // ---- pictures ----
 
-TGridPicture::TGridPicture(QWidget* parent) : QWidget(parent) {}
-
-void TGridPicture::SetPicture(const QPixmap& picture)
-{
-    picture_ = picture;
-    update();
-}
-
-bool TGridPicture::LoadFromData(const QByteArray& bytes)
-{
-    QImage image;
-    if (bytes.isEmpty() || !image.loadFromData(bytes) || image.isNull()) {
-        SetPicture(QPixmap());
-        return false;
-    }
-    SetPicture(QPixmap::fromImage(image));
-    return true;
-}
+TGridPicture::TGridPicture(QWidget* parent) : TImage(parent) {}
 
 void TGridPicture::paintEvent(QPaintEvent*)
 {
-    if (picture_.isNull())
+    const QPixmap& picture = Picture();
+    if (picture.isNull())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QSize size = picture_.size() / picture_.devicePixelRatio();
+    QSize size = picture.size() / picture.devicePixelRatio();
     if (size.width() > width() || size.height() > height())
         size.scale(this->size(), Qt::KeepAspectRatio);
     const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    p.drawPixmap(target, picture_);
+    p.drawPixmap(target, picture);
 }
 
 // ---- cells ----
@@ -71,10 +55,9 @@ TGridCell::TGridCell(QWidget* parent, int width, TAlign align, bool withLabel, Q
     resize(width, 19);
     SetAlign(this, align);
     if (withLabel) {
-        label_ = new QLabel(this);
+        label_ = new TLabel(this);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
         label_->setAlignment(textAlign);
-        label_->setTextFormat(Qt::PlainText);   // server text, shown as it is
     }
     Arrange();
 }
@@ -377,30 +360,42 @@ void TTeamArrows::Create(TGridFrame* frame, TGridCell* home, TGridCell* away, in
     away->SetFollower(AwayUp, AwayDown);
 }
 
+void TTeamArrows::SetTeams(bool home, bool away)
+{
+    HasHome = home;
+    HasAway = away;
+    if (!home) {
+        HomeUp->hide();
+        HomeDown->hide();
+    }
+    if (!away) {
+        AwayUp->hide();
+        AwayDown->hide();
+    }
+}
+
+void TTeamArrows::Show(quint16 group, bool expanded)
+{
+    const bool present = group == 1 ? HasHome : HasAway;
+    TGridPicture* up = group == 1 ? HomeUp : AwayUp;
+    TGridPicture* down = group == 1 ? HomeDown : AwayDown;
+    up->setVisible(present && !expanded);
+    down->setVisible(present && expanded);
+}
+
 void TTeamArrows::ShowContracted(quint16 group)
 {
-    if (group == 1) {
-        HomeDown->hide();
-        HomeUp->show();
-    } else if (group == 2) {
-        AwayDown->hide();
-        AwayUp->show();
-    }
+    if (group == 1 || group == 2)
+        Show(group, false);
 }
 
 void TTeamArrows::ShowExpanded(quint16 group)
 {
-    if (group == 1) {
-        HomeUp->hide();
-        HomeDown->show();
-        AwayDown->hide();
-        AwayUp->show();
-    } else if (group == 2) {
-        AwayUp->hide();
-        AwayDown->show();
-        HomeDown->hide();
-        HomeUp->show();
-    }
+    // A missing team opens nothing, so the other team's arrow stays as it is.
+    if ((group != 1 && group != 2) || !(group == 1 ? HasHome : HasAway))
+        return;
+    Show(group, true);
+    Show(quint16(3 - group), false);
 }
 
 TThirds SplitThree(int W)

@@ -19,21 +19,13 @@ void SetEventTag(QWidget* control, int tag);
 int EventTag(const QWidget* control);   // 0 when none
 
 // A picture shown centred, shrunk to fit (never enlarged), nothing when empty.
-class TGridPicture : public QWidget {
+class TGridPicture : public TImage {
     Q_OBJECT
 public:
     explicit TGridPicture(QWidget* parent = nullptr);
-    const QPixmap& Picture() const { return picture_; }
-    void SetPicture(const QPixmap& picture);
-    // Decodes picture bytes (JPEG, or any format Qt reads); bytes that do not decode leave
-    // the picture empty. True when a picture was decoded.
-    bool LoadFromData(const QByteArray& bytes);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QPixmap picture_;
 };
 
 // A grid cell: a white buffer panel with flat grid lines and an optional text label 5 pixels
@@ -119,16 +111,24 @@ protected:
 };
 
 // The team arrows of a row's home and away cells; at most one "hide" arrow shows, as the grid
-// opens only one team of a row at a time.
+// opens only one team of a row at a time. A team the row has no details of shows no arrow:
+// there is nothing to show or hide.
 struct TTeamArrows {
     TGridPicture* HomeUp = nullptr;
     TGridPicture* HomeDown = nullptr;
     TGridPicture* AwayUp = nullptr;
     TGridPicture* AwayDown = nullptr;
+    bool HasHome = true;
+    bool HasAway = true;
     // Makes the four pictures in the two cells with these mouse rules.
     void Create(TGridFrame* frame, TGridCell* home, TGridCell* away, int rules);
+    // Which teams the row bound to the frame has details of; a missing team's arrows go.
+    void SetTeams(bool home, bool away);
     void ShowContracted(quint16 group);
     void ShowExpanded(quint16 group);
+
+private:
+    void Show(quint16 group, bool expanded);
 };
 
 // Three shares of W: W div 3 each, the remainder to the last.

@@ -71,6 +71,25 @@ int TeamKeyField(int typeId)
     }
 }
 
+bool HasTeam(int typeId, const TStringArray& row, int group)
+{
+    const int team = typeId + (group == 1 ? GridRowType::HomeTeam : GridRowType::AwayTeam);
+    return (group == 1 || group == 2) && !Field(row, TeamKeyField(team)).isEmpty();
+}
+
+TTeamArrows* ArrowsOf(TVirtualFrame* frame)
+{
+    if (auto* f = qobject_cast<TResultRow*>(frame))
+        return &f->Arrows;
+    if (auto* f = qobject_cast<TfmeSearchRow*>(frame))
+        return &f->Arrows;
+    if (auto* f = qobject_cast<TfmeShortlistRow*>(frame))
+        return &f->Arrows;
+    if (auto* f = qobject_cast<TfmeFinalizedRow*>(frame))
+        return &f->Arrows;
+    return nullptr;
+}
+
 int RowTypeOf(int mode)
 {
     switch (mode) {
@@ -331,7 +350,7 @@ namespace {
 const char* const HintProperty = "kestranoHint";
 }
 
-void SetHint(QWidget* control, const QString& hint)
+void SetRichHint(QWidget* control, const QString& hint)
 {
     control->setProperty(HintProperty, hint);
     control->setToolTip(HintToRichText(hint));
@@ -381,7 +400,7 @@ void LoadOverview(TfmeOverviewRow* f, const TStringArray& row)
     f->pnlOutcome->SetColor(Field(row, 6) == "1" ? GridColours::OutcomeWon : GridColours::OutcomeOther);
     SetCaption(f->pnlStake, row, 7);
     SetCaption(f->pnlReturn, row, 8);
-    SetHint(f->pnlPlayed, RowHint(GridRowType::Overview, row));
+    SetRichHint(f->pnlPlayed, RowHint(GridRowType::Overview, row));
 }
 
 void LoadHistory(TfmeHistoryRow* f, const TStringArray& row)
@@ -393,7 +412,7 @@ void LoadHistory(TfmeHistoryRow* f, const TStringArray& row)
     SetCaption(f->pnlResultAway, row, 5);
     SetCaption(f->pnlStake, row, 6);
     SetCaption(f->pnlReturn, row, 7);
-    SetHint(f->pnlPlayed, RowHint(GridRowType::History, row));
+    SetRichHint(f->pnlPlayed, RowHint(GridRowType::History, row));
 }
 
 void LoadSearch(TfmeSearchRow* f, const TStringArray& row)
@@ -407,7 +426,7 @@ void LoadSearch(TfmeSearchRow* f, const TStringArray& row)
         buttons[i]->SetCaption(Text(row, 5 + i));
         SetOddsLook(buttons[i], IntOrZero(Field(row, 8 + i)));
     }
-    SetHint(f->pnlPlays, RowHint(GridRowType::Search, row));
+    SetRichHint(f->pnlPlays, RowHint(GridRowType::Search, row));
 }
 
 void LoadShortlist(TfmeShortlistRow* f, const TStringArray& row)
@@ -421,8 +440,8 @@ void LoadShortlist(TfmeShortlistRow* f, const TStringArray& row)
     ShowMovement(f->Movement, Field(row, 7));
     SetCaption(f->pnlOdds, row, 8);
     SetBold(f->pnlOdds->Label(), IntOrZero(Field(row, 9)) >= 2);
-    SetHint(f->pnlPlays, RowHint(GridRowType::Shortlist, row));
-    SetHint(f->pnlOdds, RowHint(GridRowType::Shortlist, row, true));
+    SetRichHint(f->pnlPlays, RowHint(GridRowType::Shortlist, row));
+    SetRichHint(f->pnlOdds, RowHint(GridRowType::Shortlist, row, true));
 }
 
 void LoadFinalized(TfmeFinalizedRow* f, const TStringArray& row)
@@ -438,7 +457,7 @@ void LoadFinalized(TfmeFinalizedRow* f, const TStringArray& row)
     ShowMovement(f->Movement, Field(row, 7));
     SetCaption(f->pnlStake, row, 8);
     SetCaption(f->pnlOdds, row, 9);
-    SetHint(f->pnlPlays, RowHint(GridRowType::Finalized, row));
+    SetRichHint(f->pnlPlays, RowHint(GridRowType::Finalized, row));
 }
 
 std::vector<TGridCell*> RowCells(TVirtualFrame* frame, int typeId)
@@ -501,6 +520,7 @@ void LoadTeamFrame(TfmeTeamRow* frame, int typeId, const TStringArray& row)
     if (key < 0 || !frame)
         return;
     frame->TeamID = Text(row, key);
+    frame->ClearLogos();
     TStringArray details;
     for (int i = 1; i <= 6; ++i)
         details << Field(row, key + i);

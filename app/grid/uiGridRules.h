@@ -15,6 +15,7 @@ class TStateButton;
 class TVirtualFrame;
 class TfmeSearchRow;
 class TfmeTeamRow;
+struct TTeamArrows;
 
 namespace GridRules {
 
@@ -32,6 +33,11 @@ bool IsTeamType(int typeId);   // 101-105, 201-205
 int TeamGroup(int typeId);
 // The row field holding the club id of a team sub-row; -1 for any other type.
 int TeamKeyField(int typeId);
+// Whether a row of a type carries the details of its home (group 1) or away (group 2) team,
+// so that it gets that team's sub-row.
+bool HasTeam(int typeId, const TStringArray& row, int group);
+// The team arrows of a row frame (types 1 to 5); none for any other frame.
+TTeamArrows* ArrowsOf(TVirtualFrame* frame);
 // The row type of a mode (0 for the Analysis mode and unknown ones).
 int RowTypeOf(int mode);
 
@@ -81,8 +87,9 @@ QString RowHint(int typeId, const TStringArray& row, bool odds = false);
 // The same markup as Qt rich text: each part a table row with the label in a column of the
 // indent's width. Texts are escaped, so a server text shows as it is.
 QString HintToRichText(const QString& hint);
-// Sets a control's hint (kept as given) and its tool tip (rich text); an empty hint clears both.
-void SetHint(QWidget* control, const QString& hint);
+// Sets a control's hint (kept as given) and its tool tip, the one control text shown as rich
+// text: the hint's own markup around escaped server texts. An empty hint clears both.
+void SetRichHint(QWidget* control, const QString& hint);
 QString Hint(const QWidget* control);
 
 // ---- frames ----

@@ -1,5 +1,7 @@
 #include "uiTeamRow.h"
 
+#include "uqzPlainText.h"
+
 #include <QLabel>
 
 namespace {
@@ -23,12 +25,11 @@ TfmeTeamRow::TfmeTeamRow(QWidget* parent) : TGridFrame(parent, 113)
     QLabel** caps[] = {&capFounded, &capManager, &capStadium, &capCapacity, &capSponsor1, &capSponsor2};
     QLabel** values[] = {&lblFounded, &lblManager, &lblStadium, &lblCapacity, &lblSponsor1, &lblSponsor2};
     for (int i = 0; i < 6; ++i) {
-        *caps[i] = new QLabel(pnlInfo);
-        *values[i] = new QLabel(pnlInfo);
+        *caps[i] = new TLabel(pnlInfo);
+        *values[i] = new TLabel(pnlInfo);
         (*caps[i])->setGeometry(6, 8 + 16 * i, 66, 15);
         (*values[i])->setGeometry(72, 8 + 16 * i, 137, 15);
         for (QLabel* l : {*caps[i], *values[i]}) {
-            l->setTextFormat(Qt::PlainText);
             SetHelpKeyword(l, QStringLiteral("Team Details"));
             Watch(l, mkHelp);
         }
@@ -67,20 +68,12 @@ void TfmeTeamRow::LoadDetails(const QList<QByteArray>& details)
     }
 }
 
-void TfmeTeamRow::ShowLogo(TGridPicture* image, QWidget* panel, const QByteArray& bytes, const QString& colour)
+void TfmeTeamRow::ClearLogos()
 {
-    image->LoadFromData(bytes);
-    bool ok = false;
-    QString c = colour.trimmed();
-    TColour value = 0;
-    if (c.startsWith(QLatin1Char('$')))
-        value = c.mid(1).toUInt(&ok, 16);
-    else if (c.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        value = c.mid(2).toUInt(&ok, 16);
-    else
-        value = c.toUInt(&ok, 10);
-    if (ok && panel)
-        SetControlColour(panel, value & 0xFFFFFF);
+    imgTeamLogo->SetPicture(QPixmap());
+    imgSponsorLogo->SetPicture(QPixmap());
+    pnlTeamLogo->SetColor(LogoBackground);
+    pnlSponsorLogo->SetColor(LogoBackground);
 }
 
 void TfmeTeamRow::ShareWidth()

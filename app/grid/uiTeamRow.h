@@ -15,9 +15,8 @@ public:
     // Splits "Label: value" texts into the six caption and value pairs; a text without ": "
     // leaves its pair as it was.
     void LoadDetails(const QList<QByteArray>& details);
-    // Shows logo bytes (JPEG) on a colour given as text ($BBGGRR decimal or hex); bytes that do
-    // not decode show no logo.
-    static void ShowLogo(TGridPicture* image, QWidget* panel, const QByteArray& bytes, const QString& colour);
+    // No logos, on the panels' own colour: the sub-row is about to show another club's.
+    void ClearLogos();
 
     TFlatPanel* pnlBase;
     TFlatPanel* pnlInfo;

@@ -4,6 +4,7 @@
 #include "uiGrid.h"
 #include "uiScreenParts.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 #include "uqzStrings.h"
 
@@ -16,7 +17,6 @@
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QRadioButton>
-#include <QValueAxis>
 
 #include <cmath>
 #include <memory>
@@ -63,7 +63,12 @@ TfmeAnalysis::TfmeAnalysis(QObject* AOwner, QWidget* Parent, TAlign Align, TZVKM
 {
     Request = std::make_unique<TAnalysis>(ProxyNotify());
     BuildControls();
-    BuildCharts();
+    placeAnalysis = new TChartPlace(pnlChart, chartBuilder);
+    placeAnalysis->resize(760, 140);
+    SetAlign(placeAnalysis, alBottom);
+    placeAnalysis->hide();
+    placePercentile = new TChartPlace(pnlPercentile, chartBuilder);
+    chartBuilder.SetBuild([this] { BuildCharts(); });
     ThemeControls();
 }
 
@@ -98,12 +103,10 @@ void TfmeAnalysis::BuildControls()
     pnlShortlist = ScreenPanel(this, alClient, 760, 294, SchemeColour(crWindow), crWindow);
     pnlChart = ScreenPanel(pnlShortlist, alTop, 760, 176, SchemeColour(crWindow), crWindow);
     help->Watch(pnlChart, QStringLiteral("Analysis Chart"), shown);
-    lblPopulation = new QLabel(pnlChart);
-    lblPopulation->setTextFormat(Qt::PlainText);
+    lblPopulation = new TLabel(pnlChart);
     lblPopulation->setAlignment(Qt::AlignCenter);
     help->Watch(lblPopulation, QStringLiteral("Analysis Title"), shown);
-    lblMetricField = new QLabel(pnlChart);
-    lblMetricField->setTextFormat(Qt::PlainText);
+    lblMetricField = new TLabel(pnlChart);
     lblMetricField->setAlignment(Qt::AlignCenter);
     QFont bold = lblMetricField->font();
     bold.setBold(true);
@@ -164,10 +167,11 @@ void TfmeAnalysis::BuildControls()
     pnlSelection->installEventFilter(this);
 }
 
-TChartView* TfmeAnalysis::ChartView(QWidget* Parent, QChart* Chart, const QString& Keyword)
+TChartView* TfmeAnalysis::ChartView(TChartPlace* Place, QChart* Chart, const QString& Keyword)
 {
-    auto* view = new TChartView(Parent);
+    auto* view = new TChartView(Place);
     view->setChart(Chart);
+    Place->Hold(view);
     SetHelpKeyword(static_cast<QObject*>(view), Keyword);
     view->OnRightDown = [this] { ChartHelpArmed = true; };
     view->OnChartHelp = [this, view] {
@@ -195,15 +199,13 @@ void TfmeAnalysis::BuildCharts()
     axisLeft = new QCategoryAxis(chartAnalysis);
     axisLeft->setLinePen(ScreenPen(AxisLine, 1));
     axisLeft->setGridLinePen(ScreenPen(GridLine, 1, Qt::DotLine));
-    axisRight = new QValueAxis(chartAnalysis);
-    axisRight->setRange(PercentileLow, PercentileHigh);
-    axisRight->setLabelFormat(QStringLiteral("%.0f"));
+    StyleValueAxis(axisLeft);
+    axisRight = new QCategoryAxis(chartAnalysis);
+    StyleValueAxis(axisRight);
     axisRight->setGridLineVisible(false);
-    QFont small = axisLeft->labelsFont();
-    small.setPointSize(7);
-    axisLeft->setLabelsFont(small);
-    axisLeft->setTruncateLabels(false);
-    axisRight->setLabelsFont(small);
+    // The percentile's fixed range, on round ticks.
+    SetAxisTicks(axisRight, PercentileLow, PercentileHigh,
+                 RoundTicks(PercentileLow, PercentileHigh, PercentileTicks, QStringLiteral("0")));
     chartAnalysis->addAxis(axisBottom, Qt::AlignBottom);
     chartAnalysis->addAxis(axisLeft, Qt::AlignLeft);
     chartAnalysis->addAxis(axisRight, Qt::AlignRight);
@@ -219,10 +221,7 @@ void TfmeAnalysis::BuildCharts()
     chartAnalysis->addSeries(sePercentile);
     sePercentile->attachAxis(axisBottom);
     sePercentile->attachAxis(axisRight);
-    chAnalysis = ChartView(pnlChart, chartAnalysis, QStringLiteral("Analysis Chart"));
-    chAnalysis->resize(760, 140);
-    SetAlign(chAnalysis, alBottom);
-    chAnalysis->hide();
+    chAnalysis = ChartView(placeAnalysis, chartAnalysis, QStringLiteral("Analysis Chart"));
 
     chartPercentile = NewChart();
     chartPercentile->setMargins(QMargins(0, 0, 0, 0));
@@ -230,7 +229,7 @@ void TfmeAnalysis::BuildCharts()
     sePie = new QPieSeries(chartPercentile);
     sePie->setName(QStringLiteral("Percentile Pie"));
     chartPercentile->addSeries(sePie);
-    chPercentile = ChartView(pnlPercentile, chartPercentile, QStringLiteral("Percentile Pie"));
+    chPercentile = ChartView(placePercentile, chartPercentile, QStringLiteral("Percentile Pie"));
     chPercentile->setStyleSheet(QStringLiteral("background: transparent"));
     // A circle of the same radius whatever room the panel gives it.
     connect(chartPercentile, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
@@ -262,7 +261,7 @@ void TfmeAnalysis::ShowFrame()
 void TfmeAnalysis::HideFrame()
 {
     ReadCriteria();
-    chAnalysis->hide();
+    placeAnalysis->hide();
     for (QLabel* l : {lblPopulation, lblMetricField, lblPercentile, lblMetric})
         l->clear();
     ClearLists();
@@ -415,7 +414,7 @@ void TfmeAnalysis::ShowAnalysisResult()
 
     if (!InRefresh) {
         lblUnavailable->hide();
-        chAnalysis->show();
+        placeAnalysis->show();
         AnalysisShown = true;
     }
 }
@@ -432,7 +431,7 @@ void TfmeAnalysis::ArrangeLabels()
     lblPercentile->move(12, 4);
     lblMetric->adjustSize();
     lblMetric->move(std::max(0, pw - 12 - lblMetric->width()), 4);
-    chPercentile->setGeometry(0, 22, pw, std::max(0, pnlPercentile->height() - 22));
+    placePercentile->setGeometry(0, 22, pw, std::max(0, pnlPercentile->height() - 22));
     lblUnavailable->move(std::max(0, pnlSelection->width() - 12 - lblUnavailable->width()), 4);
 }
 

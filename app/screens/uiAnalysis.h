@@ -3,6 +3,7 @@
 // other members. The metric and its percentile are charted over time and the percentile
 // drawn as a pie.
 
+#include "uiChartParts.h"
 #include "uiScreen.h"
 
 class QCategoryAxis;
@@ -13,7 +14,6 @@ class QLabel;
 class QLineSeries;
 class QPieSeries;
 class QRadioButton;
-class QValueAxis;
 class TBufferPanel;
 class TChartView;
 class THelpWatch;
@@ -53,6 +53,8 @@ public:
 
     static constexpr double PercentileLow = -2;
     static constexpr double PercentileHigh = 102;
+    // At most this many ticks on the percentile axis.
+    static constexpr int PercentileTicks = 9;
     static constexpr quint32 PieMember = 0x83C198;
     static constexpr quint32 PieRest = 0xE7E7E7;
 
@@ -65,13 +67,17 @@ public:
     QComboBox *cbField, *cbMetric;
     QRadioButton *rbBacking, *rbLaying;
     TStateButton* bnShow;
-    TChartView *chAnalysis, *chPercentile;
-    QChart *chartAnalysis, *chartPercentile;
-    QDateTimeAxis* axisBottom;
-    QCategoryAxis* axisLeft;
-    QValueAxis* axisRight;
-    QLineSeries *seMetric, *sePercentile;
-    QPieSeries* sePie;
+    // The two charts, built together when either is first shown or a part of them used. The
+    // places stand where the views are seen, and are shown and hidden for them.
+    TChartBuilder chartBuilder;
+    TChartPlace *placeAnalysis, *placePercentile;
+    TChartPart<TChartView> chAnalysis{chartBuilder}, chPercentile{chartBuilder};
+    TChartPart<QChart> chartAnalysis{chartBuilder}, chartPercentile{chartBuilder};
+    TChartPart<QDateTimeAxis> axisBottom{chartBuilder};
+    TChartPart<QCategoryAxis> axisLeft{chartBuilder};
+    TChartPart<QCategoryAxis> axisRight{chartBuilder};
+    TChartPart<QLineSeries> seMetric{chartBuilder}, sePercentile{chartBuilder};
+    TChartPart<QPieSeries> sePie{chartBuilder};
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -80,7 +86,7 @@ protected:
 private:
     void BuildControls();
     void BuildCharts();
-    TChartView* ChartView(QWidget* Parent, QChart* Chart, const QString& Keyword);
+    TChartView* ChartView(TChartPlace* Place, QChart* Chart, const QString& Keyword);
     void Help(QObject* Control);
     void FillList(QComboBox* List, const QByteArray& Packed);
     void ClearLists();

@@ -10,7 +10,9 @@
 #include "uiShortlistRow.h"
 #include "uiTeamRow.h"
 #include "uqzDates.h"
+#include "uqzOLEControl.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 
 #include <QCheckBox>
@@ -22,7 +24,7 @@
 #include <QSpinBox>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
+#include <QtCharts/QCategoryAxis>
 
 namespace {
 
@@ -30,6 +32,7 @@ constexpr int ChartPanelHeight = 176;
 constexpr int ChartHeight = 140;
 constexpr int ControlBarHeight = 36;
 constexpr int LineHeight = 18;
+// The records per page a request may ask for.
 // The time line runs past both ends of any odds range.
 constexpr double TimeLineReach = 1000;
 
@@ -98,15 +101,12 @@ TBetChart::TBetChart(QWidget* parent) : QChartView(parent)
 
     axisBottom = new QDateTimeAxis(chart);
     axisBottom->setVisible(false);
-    axisLeft = new QValueAxis(chart);
+    axisLeft = new QCategoryAxis(chart);
     axisLeft->setLinePenColor(Qt::gray);
     QPen grid(ToQColor(0xDDDDDD));
     grid.setStyle(Qt::DotLine);
     axisLeft->setGridLinePen(grid);
-    axisLeft->setLabelFormat(QStringLiteral("%.2f"));
-    QFont small = axisLeft->labelsFont();
-    small.setPixelSize(9);
-    axisLeft->setLabelsFont(small);
+    StyleValueAxis(axisLeft);
     chart->addAxis(axisBottom, Qt::AlignBottom);
     chart->addAxis(axisLeft, Qt::AlignLeft);
 
@@ -147,11 +147,7 @@ void TBetChart::Fill(const TBetDetailFields& Reply, const TBetMark& Mark, bool L
     ClearSeries();
     const double low = qMin(Reply.LowestOdds, Reply.HighestOdds);
     const double high = qMax(Reply.LowestOdds, Reply.HighestOdds);
-    axisLeft->setRange(low, high);
-    leftIncrement_ = (Reply.HighestOdds - Reply.LowestOdds) / 8;
-    leftFormat_ = QLatin1String(LogOdds ? DiscoveryFormat::LogOdds : DiscoveryFormat::Odds);
-    axisLeft->setTickCount(5);
-    axisLeft->setLabelFormat(LogOdds ? QStringLiteral("%.3f") : QStringLiteral("%.2f"));
+    SetValueAxis(axisLeft, low, high, QLatin1String(LogOdds ? DiscoveryFormat::LogOdds : DiscoveryFormat::Odds));
     axisBottom->setRange(DateTimeOf(qMin(Reply.FirstTime, Reply.LastTime)),
                          DateTimeOf(qMax(Reply.FirstTime, Reply.LastTime)));
 
@@ -217,7 +213,7 @@ void TBetChart::mouseDoubleClickEvent(QMouseEvent* event)
 
 TBetDetailHead::TBetDetailHead(QWidget* ChartParent, QWidget* BookParent, const QString& ChartHelp,
                                const QString& OddsTitle, const QString& MarkTitle)
-    : QObject(ChartParent)
+    : QObject(ChartParent), help_(new THelpWatch(this, [this](QObject* control) { Fire(OnHelp, control); }))
 {
     pnlChart = Panel(ChartParent, alTop, ChartPanelHeight, crWindow);
     pnlChart->setObjectName(QStringLiteral("pnlChart"));
@@ -233,17 +229,22 @@ TBetDetailHead::TBetDetailHead(QWidget* ChartParent, QWidget* BookParent, const 
         SetAlign(l, alTop);
         WatchHelp(l);
     }
-    chOdds = new TBetChart(pnlChart);
-    chOdds->setObjectName(QStringLiteral("chOdds"));
-    chOdds->resize(100, ChartHeight);
-    SetAlign(chOdds, alClient);
-    SetHelpKeyword(chOdds, ChartHelp);
-    chOdds->seOddsTaken->setName(OddsTitle);
-    SetHelpKeyword(chOdds->seOddsTaken, OddsTitle);
-    chOdds->seMarkedAt->setName(MarkTitle);
-    SetHelpKeyword(chOdds->seMarkedAt, MarkTitle);
-    chOdds->OnHelp = [this](QObject* s) { Fire(OnHelp, s); };
-    chOdds->OnDoubleClick = [this] { Fire(OnChartDoubleClick); };
+    chartPlace = new TChartPlace(pnlChart, chartBuilder);
+    chartPlace->resize(100, ChartHeight);
+    SetAlign(chartPlace, alClient);
+    chartBuilder.SetBuild([this, ChartHelp, OddsTitle, MarkTitle] {
+        auto* chart = new TBetChart(chartPlace);
+        chOdds = chart;
+        chart->setObjectName(QStringLiteral("chOdds"));
+        SetHelpKeyword(chart, ChartHelp);
+        chart->seOddsTaken->setName(OddsTitle);
+        SetHelpKeyword(chart->seOddsTaken, OddsTitle);
+        chart->seMarkedAt->setName(MarkTitle);
+        SetHelpKeyword(chart->seMarkedAt, MarkTitle);
+        chart->OnHelp = [this](QObject* s) { Fire(OnHelp, s); };
+        chart->OnDoubleClick = [this] { Fire(OnChartDoubleClick); };
+        chartPlace->Hold(chart);
+    });
     WatchHelp(pnlChart);
 
     const QString bookHelp = QStringLiteral("Bookmaker Odds");
@@ -278,16 +279,14 @@ TBetDetailHead::TBetDetailHead(QWidget* ChartParent, QWidget* BookParent, const 
 void TBetDetailHead::WatchHelp(QWidget* Control)
 {
     Control->installEventFilter(this);
+    // A spin box with its parts: the mouse lands on its inner edit, not on the spin box.
+    help_->Watch(Control, QString(), {}, qobject_cast<QAbstractSpinBox*>(Control) != nullptr);
 }
 
 bool TBetDetailHead::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::RightButton) {
-            Fire(OnHelp, watched);
-            return true;
-        }
         if (me->button() == Qt::LeftButton) {
             for (int i = 0; i < Lines; ++i)
                 if (watched == lblBookmaker[size_t(i)] && !lblBookmaker[size_t(i)]->text().isEmpty()) {
@@ -383,8 +382,7 @@ void TfmeBetScreen::BuildShared(const QString& ChartHelp, const QString& MarkTit
     SetHelpKeyword(pnlControl, QStringLiteral("Control Bar"));
     pnlBet = Panel(this, alClient, 100, crWindow);
     pnlBet->hide();
-    lblHint = new QLabel(this);
-    lblHint->setTextFormat(Qt::PlainText);
+    lblHint = new TLabel(this);
     lblHint->setAlignment(Qt::AlignCenter);
     lblHint->setWordWrap(true);
     lblHint->hide();
@@ -485,8 +483,7 @@ void TfmeBetScreen::ShowFrame()
 
 void TfmeBetScreen::HideFrame()
 {
-    edRecords->interpretText();
-    PageFields().RecordsPerPage = edRecords->value();
+    PageFields().RecordsPerPage = RecordsInRange();
     LogOddsField() = cbLogOdds->isChecked() ? 1 : 0;
     pnlBet->hide();
     lblHint->hide();
@@ -532,6 +529,11 @@ void TfmeBetScreen::EnsureHeader()
     Grid->ApplyButtonColours();
 }
 
+int TfmeBetScreen::RecordsInRange()
+{
+    return RecordsPerPageIn(edRecords);
+}
+
 void TfmeBetScreen::LoadGridPage()
 {
     Grid->BeginUpdate();
@@ -540,9 +542,7 @@ void TfmeBetScreen::LoadGridPage()
     TPageFields& page = PageFields();
     if (!InRefresh) {
         page.SortIndex = Grid->SortIndex;
-        edRecords->interpretText();
-        edRecords->setValue(qBound(1, edRecords->value(), 999));
-        page.RecordsPerPage = edRecords->value();
+        page.RecordsPerPage = RecordsInRange();
     }
     page.PageAction = Grid->PageAction;
     GetPage();
@@ -689,7 +689,9 @@ void TfmeBetScreen::LoadBetDetail()
 void TfmeBetScreen::ResetDetail()
 {
     DetailFields().DetailBetID = 0;
-    pnlBet->hide();
+    // The area above the grid is never blank: with no bet, the hint takes its place (the
+    // reload that follows puts the empty-list text there when nothing is left).
+    ShowSelectHint();
 }
 
 void TfmeBetScreen::RefreshList()
@@ -713,8 +715,7 @@ void TfmeBetScreen::ShowBetDetail()
 void TfmeBetScreen::OpenOutside(const QString& Url)
 {
     const QUrl url(Url.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!IsWebUrl(url))
         return;
     try {
         if (UrlOpener && UrlOpener(url))
@@ -726,36 +727,7 @@ void TfmeBetScreen::OpenOutside(const QString& Url)
 
 void TfmeBetScreen::LoadTeamLogos(TfmeTeamRow* Row)
 {
-    LogoRow = Row;
-    const QByteArray team = QByteArrayLiteral("Team") + Row->TeamID.toUtf8();
-    const QByteArray sponsor = QByteArrayLiteral("Sponsor") + Row->TeamID.toUtf8();
-    MessageRequest->FindLookup(team, LogoPicture, LogoColour);
-    if (LogoPicture == TMasterProxy::NotCached) {
-        bool ok = false;
-        const qint32 id = Row->TeamID.trimmed().toInt(&ok, 10);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Row->TeamID));
-        bool fetched = false;
-        RunRequest([&] {
-            LogoFields().LogoTeamID = id;
-            GetTeamLogos();
-            if (ListRequest().Result != TProxyResult::OK) {
-                ShowMessageForCode(ListRequest().Result);
-                return;
-            }
-            const TLogoFields& l = LogoFields();
-            MessageRequest->AddLookup(team, l.TeamPicture, l.TeamColour);
-            MessageRequest->AddLookup(sponsor, l.SponsorPicture, l.SponsorColour);
-            LogoPicture = l.TeamPicture;
-            LogoColour = l.TeamColour;
-            fetched = true;
-        });
-        if (!fetched)
-            return;
-    }
-    TfmeTeamRow::ShowLogo(Row->imgTeamLogo, Row->pnlTeamLogo, LogoPicture, LogoColour);
-    MessageRequest->FindLookup(sponsor, LogoPicture, LogoColour);
-    TfmeTeamRow::ShowLogo(Row->imgSponsorLogo, Row->pnlSponsorLogo, LogoPicture, LogoColour);
+    ShowTeamLogos(Row, ListRequest(), LogoFields(), [this] { GetTeamLogos(); });
 }
 
 void TfmeBetScreen::PointDialog(const QString& Caption)

@@ -4,6 +4,7 @@
 // through the shared grid, reselecting and re-expanding rows after a reload, team logos and
 // the Odds Discovery dialogs opened from a row).
 
+#include "uiChartParts.h"
 #include "uiDiscoveryChart.h"
 #include "uiScreen.h"
 
@@ -21,8 +22,9 @@ class QLabel;
 class QLineSeries;
 class QDateTimeAxis;
 class QSpinBox;
-class QValueAxis;
+class QCategoryAxis;
 class TBufferPanel;
+class THelpWatch;
 class TODDialog;
 class TStateButton;
 class TVirtualFrame;
@@ -53,13 +55,11 @@ public:
     QLineSeries* seOddsTaken;   // the odds line
     QLineSeries* seMarkedAt;    // the time line
     QDateTimeAxis* axisBottom;
-    QValueAxis* axisLeft;
+    QCategoryAxis* axisLeft;
 
     // Raises EConvertError on a point list that does not read, before anything changes.
     void Fill(const TBetDetailFields& Reply, const TBetMark& Mark, bool LogOdds);
     void ClearSeries();
-    QString LeftFormat() const { return leftFormat_; }
-    double LeftIncrement() const { return leftIncrement_; }
 
     // Help on a series (the series as sender) or on the chart; a double click.
     std::function<void(QObject* Sender)> OnHelp;
@@ -74,8 +74,6 @@ protected:
 private:
     QLineSeries* NewSeries(TColour colour, qreal width, const QString& title);
     QLineSeries* SeriesAt(const QPoint& pos) const;
-    QString leftFormat_;
-    double leftIncrement_ = 0;
 };
 
 // The chart panel and the bookmaker panel of a shown bet.
@@ -94,7 +92,10 @@ public:
     TBufferPanel* pnlChart;
     QLabel* lblEvent;
     QLabel* lblTeams;
-    TBetChart* chOdds;
+    // The odds chart, built when first shown or used.
+    TChartBuilder chartBuilder;
+    TChartPlace* chartPlace;
+    TChartPart<TBetChart> chOdds{chartBuilder};
     TBufferPanel* pnlBookmakers;
     QLabel* lblBookmakers;
     std::array<QLabel*, Lines> lblRank;
@@ -121,6 +122,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    THelpWatch* help_;
 };
 
 // The list screen of bets with one bet's detail above the grid.
@@ -152,15 +156,15 @@ public:
     int CascadeTop = 0;
     QSet<int> ExpandedAway;
     QSet<int> ExpandedHome;
-    QString LogoColour;
-    TfmeTeamRow* LogoRow = nullptr;
-    QByteArray LogoPicture;
 
     // Opens a URL outside the client; http and https only. Replaceable for tests.
     static std::function<bool(const QUrl&)> UrlOpener;
 
     // ---- operations ----
     void LoadGridPage();
+    // The records per page the member typed, brought into the range a request may ask for
+    // (the edit shows it so).
+    int RecordsInRange();
     void LoadBetDetail();
     void GridEvent(QObject* Sender, int Code);
     void LoadTeamLogos(TfmeTeamRow* Row);

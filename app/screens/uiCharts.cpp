@@ -11,8 +11,10 @@
 #include <QMouseEvent>
 #include <QPieSeries>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -113,6 +115,8 @@ QString RoundDecimal(double value, int decimals)
 
 QString FormatFloat(const QString& format, double value)
 {
+    if (format.isEmpty())
+        return QString::number(value);
     const qsizetype point = format.indexOf(QLatin1Char('.'));
     const QString decimals = point < 0 ? QString() : format.mid(point + 1);
     const int shown = int(decimals.size());
@@ -184,30 +188,120 @@ void SetBars(QAreaSeries* bars, const QList<QPointF>& points)
     upper->replace(BarOutline(points));
 }
 
+QList<TAxisTick> StepTicks(double low, double high, double from, double increment, const QString& format)
+{
+    QList<TAxisTick> ticks;
+    if (!(increment > 0) || !(high >= low))
+        return ticks;
+    // A tick that misses an end by rounding alone stands on that end.
+    const double slack = increment * 1e-9;
+    const double first = std::ceil((low - from) / increment - 1e-9);
+    for (double k = first;; ++k) {
+        double value = from + k * increment;
+        if (value > high + slack)
+            break;
+        if (std::abs(value - low) <= slack)
+            value = low;
+        if (std::abs(value - high) <= slack)
+            value = high;
+        if (value >= low)
+            ticks.append({value, FormatFloat(format, value)});
+        if (ticks.size() > 10000)   // an increment far too small for its range
+            break;
+    }
+    return ticks;
+}
+
+QList<TAxisTick> RoundTicks(double low, double high, int most, const QString& format)
+{
+    if (!(high > low) || most < 1)
+        return {};
+    const auto first = [&](double step) { return std::ceil(low / step - 1e-9); };
+    const auto last = [&](double step) { return std::floor(high / step + 1e-9); };
+    // From a tenth of the power of ten below the range's share of a tick upwards.
+    double power = std::pow(10.0, std::floor(std::log10((high - low) / most)) - 1);
+    double step = power;
+    for (int i = 0; i < 40; ++i, power *= 10) {
+        bool found = false;
+        for (double factor : {1.0, 2.0, 5.0}) {
+            step = power * factor;
+            if (last(step) - first(step) + 1 <= most) {
+                found = true;
+                break;
+            }
+        }
+        if (found)
+            break;
+    }
+    QList<TAxisTick> ticks;
+    for (double k = first(step); k <= last(step); ++k) {
+        // k * step, not a running sum, so that every tick is its round value; never -0.
+        const double value = std::clamp(k * step, low, high) + 0.0;
+        ticks.append({value, FormatFloat(format, value)});
+    }
+    return ticks;
+}
+
+void SetAxisTicks(QCategoryAxis* axis, double low, double high, const QList<TAxisTick>& ticks)
+{
+    QList<TAxisTick> kept;
+    QSet<QString> labels;
+    for (const TAxisTick& tick : ticks) {
+        if (tick.Value < low || tick.Value > high || (!kept.isEmpty() && tick.Value <= kept.last().Value))
+            continue;
+        // Labels name their categories, so two ticks that read alike keep only the first.
+        if (labels.contains(tick.Label))
+            continue;
+        labels.insert(tick.Label);
+        kept.append(tick);
+    }
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // The same ticks again: nothing to lay out anew.
+    if (kept == AxisTicks(axis) && (kept.isEmpty() || axis->startValue() == kept.first().Value)) {
+        axis->setRange(low, high);
+        return;
+    }
+    for (const QString& label : axis->categoriesLabels())
+        axis->remove(label);
+    axis->setRange(low, high);
+    if (!kept.isEmpty())
+        axis->setStartValue(kept.first().Value);
+    for (const TAxisTick& tick : kept)
+        axis->append(tick.Label, tick.Value);
+    // Appending may have stretched the range to a category's end.
+    axis->setRange(low, high);
+}
+
+QList<TAxisTick> AxisTicks(const QCategoryAxis* axis)
+{
+    auto* a = const_cast<QCategoryAxis*>(axis);
+    QList<TAxisTick> ticks;
+    for (const QString& label : a->categoriesLabels())
+        ticks.append({a->endValue(label), label});
+    return ticks;
+}
+
 void SetValueAxis(QCategoryAxis* axis, double low, double high, const QString& format)
 {
     if (!(high > low)) {
         low -= 1;
         high += 1;
     }
-    for (const QString& label : axis->categoriesLabels())
-        axis->remove(label);
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    axis->setStartValue(low);
-    axis->setRange(low, high);
-    const double increment = (high - low) / 8;
-    for (int k = 0; k <= 8; ++k) {
-        const double value = k == 8 ? high : low + k * increment;
-        const QString label = FormatFloat(format, value);
-        // Labels name their categories, so two ticks that read alike keep only the first.
-        if (!axis->categoriesLabels().contains(label))
-            axis->append(label, value);
-    }
+    SetAxisTicks(axis, low, high, StepTicks(low, high, low, (high - low) / 8, format));
 }
 
 QStringList AxisLabels(const QCategoryAxis* axis)
 {
     return const_cast<QCategoryAxis*>(axis)->categoriesLabels();
+}
+
+void StyleValueAxis(QCategoryAxis* axis)
+{
+    QFont small = axis->labelsFont();
+    small.setPointSize(7);
+    axis->setLabelsFont(small);
+    axis->setTruncateLabels(false);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
 }
 
 // ---- the chart view ----

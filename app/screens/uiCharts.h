@@ -33,7 +33,8 @@ qint32 DecimalInteger(const QByteArray& text);
 QList<QPointF> UnpackPoints(const QByteArray& packed);
 
 // A value in a number format of the screens: "0", "0.##", "0.###" (a '0' after the point is a
-// digit always shown, a '#' one shown only when it is not a trailing zero).
+// digit always shown, a '#' one shown only when it is not a trailing zero). The empty format
+// writes the value in its general form, at most six significant digits.
 QString FormatFloat(const QString& format, double value);
 
 // The chart's x of a date-time day number: milliseconds since 1970 in UTC, as the date-time
@@ -50,11 +51,33 @@ QList<QPointF> BarOutline(const QList<QPointF>& points, qreal width = 0);
 // The upper line of an area series that draws those bars (its lower line is the x axis).
 void SetBars(QAreaSeries* bars, const QList<QPointF>& points);
 
+// One tick of a value axis: where it stands and the label drawn there.
+struct TAxisTick {
+    double Value = 0;
+    QString Label;
+    bool operator==(const TAxisTick&) const = default;
+};
+
+// The ticks From + k * Increment that lie within Low to High (a rounding's breadth beyond
+// either end counts as the end), each labelled in Format.
+QList<TAxisTick> StepTicks(double low, double high, double from, double increment, const QString& format);
+// Ticks on the multiples of a round step (1, 2 or 5 times a power of ten), the smallest step
+// that puts no more than Most ticks between Low and High, each labelled in Format.
+QList<TAxisTick> RoundTicks(double low, double high, int most, const QString& format);
+// A value axis from Low to High with a grid line and a label at each tick. Ticks must rise;
+// ticks outside the range, and a tick whose label reads as an earlier one's, are left out.
+void SetAxisTicks(QCategoryAxis* axis, double low, double high, const QList<TAxisTick>& ticks);
+// The ticks an axis holds, bottom up or left to right.
+QList<TAxisTick> AxisTicks(const QCategoryAxis* axis);
+
 // A value axis from Low to High with nine labelled ticks (the increment is an eighth of the
 // range), each label in Format. A range without width is widened by one either way.
 void SetValueAxis(QCategoryAxis* axis, double low, double high, const QString& format);
 // The labels that axis shows, bottom up.
 QStringList AxisLabels(const QCategoryAxis* axis);
+// The look the screens give their value axes: labels in a small font drawn whole, never
+// shortened, since the axes make room for them.
+void StyleValueAxis(QCategoryAxis* axis);
 
 // A chart view with no zoom, no panning and no context menu. A right press arms the help; on
 // the release OnSeriesHelp names the series under the mouse, or OnChartHelp the chart when

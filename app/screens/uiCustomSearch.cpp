@@ -6,12 +6,14 @@
 #include "uiGridHeader.h"
 #include "uiGridRules.h"
 #include "uiODDialog.h"
+#include "uiScreenParts.h"
 #include "uiSearchHeader.h"
 #include "uiSearchRow.h"
 #include "uiTeamRow.h"
 #include "uqzDates.h"
 #include "uqzGlobals.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 #include "uqzStrings.h"
 
@@ -38,13 +40,10 @@ constexpr int ButtonHeight = 23;
 constexpr int CascadeStepX = 9;
 constexpr int CascadeStepY = 26;
 constexpr int CascadeLimitX = 50;
-constexpr int RecordsMin = 1;
-constexpr int RecordsMax = 999;
 
 QLabel* MakeLabel(QWidget* parent, const QString& caption)
 {
-    auto* label = new QLabel(caption, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new TLabel(caption, parent);
     label->setAutoFillBackground(false);
     return label;
 }
@@ -540,10 +539,7 @@ void TCustomSearch::UpdatePager()
 
 void TCustomSearch::ValidateCriteria()
 {
-    if (edRecords->value() > RecordsMax)
-        edRecords->setValue(RecordsMax);
-    if (edRecords->value() < RecordsMin)
-        edRecords->setValue(RecordsMin);
+    RecordsPerPageIn(edRecords);
     const QDate today = QDate::currentDate();
     if (dtStart->date() < today)
         dtStart->setDate(today);
@@ -565,29 +561,6 @@ void TCustomSearch::RefreshIfShown()
 
 // ---- logos ----
 
-void TCustomSearch::ShowRowLogos(TfmeTeamRow* Row)
-{
-    LogoRow = Row;
-    const QByteArray id = Row->TeamID.toUtf8();
-    LogoColour.clear();
-    MessageRequest->FindLookup("Team" + id, LogoPicture, LogoColour);
-    if (LogoPicture == TMasterProxy::NotCached)
-        RunRequest([this] { LoadRowLogos(); });
-    TfmeTeamRow::ShowLogo(Row->imgTeamLogo, Row->pnlTeamLogo, LogoPicture, LogoColour);
-    LogoColour.clear();
-    MessageRequest->FindLookup("Sponsor" + id, LogoPicture, LogoColour);
-    TfmeTeamRow::ShowLogo(Row->imgSponsorLogo, Row->pnlSponsorLogo, LogoPicture, LogoColour);
-}
-
-void TCustomSearch::StoreRowLogos(int TeamID, const QByteArray& TeamPicture, const QString& TeamColour,
-                                  const QByteArray& SponsorPicture, const QString& SponsorColour)
-{
-    const QByteArray id = QByteArray::number(TeamID);
-    MessageRequest->AddLookup("Team" + id, TeamPicture, TeamColour);
-    MessageRequest->AddLookup("Sponsor" + id, SponsorPicture, SponsorColour);
-    LogoPicture = TeamPicture;
-    LogoColour = TeamColour;
-}
 
 // ---- Odds Discovery ----
 
@@ -602,8 +575,6 @@ int TCustomSearch::MarketOfRow(TfmeSearchRow* Row)
 
 void TCustomSearch::PointDialog(TODDialog* D, TfmeSearchRow* Row)
 {
-    // Team names are the server's text: shown as they are, never as markup.
-    D->lblTeams->setTextFormat(Qt::PlainText);
     D->lblTeams->setText(Row->lblHome->text() + QStringLiteral(" vs ") + Row->lblAway->text());
     D->DiscoveryScreen->RecordID = Grid->RecordID;
     D->DiscoveryScreen->Market = MarketOfRow(Row);
@@ -721,11 +692,6 @@ bool TCustomSearch::CheckResultOf(const TProxy& R)
         return true;
     ShowMessageForCode(R.Result);
     return false;
-}
-
-int TCustomSearch::LogoTeamID() const
-{
-    return LogoRow ? GridRules::IntOrZero(LogoRow->TeamID.toUtf8()) : 0;
 }
 
 void TCustomSearch::SetStatusText(const QString& Text)

@@ -85,9 +85,6 @@ public:
     int CascadeLeft = 0;
     int CascadeTop = 0;
     bool GridShown = false;
-    QString LogoColour;
-    TfmeTeamRow* LogoRow = nullptr;
-    QByteArray LogoPicture;
 
     // ---- what the screens fill in ----
     virtual void SetupGrid();
@@ -97,7 +94,8 @@ public:
     virtual void PrepareSearch() = 0;
     virtual void SetRecordID(int ID) = 0;
     virtual void ToggleShortlist() = 0;
-    virtual void LoadRowLogos() = 0;
+    // The club and sponsor logos of a team sub-row, through the screen's request object.
+    virtual void ShowRowLogos(TfmeTeamRow* Row) = 0;
     virtual bool Backing() = 0;
     virtual int RowCount() = 0;
     virtual int FirstRecord() = 0;
@@ -114,7 +112,6 @@ public:
     void UpdatePager();
     void ValidateCriteria();
     void RefreshIfShown();
-    void ShowRowLogos(TfmeTeamRow* Row);
     int MarketOfRow(TfmeSearchRow* Row);
     void ShowOddsDiscovery(TfmeSearchRow* Row);
     void RefreshOddsDiscovery(TfmeSearchRow* Row);
@@ -122,9 +119,6 @@ public:
     void DiscoveryEvent(QObject* Sender, int Code);
     // The record id of a grid item: field 0 of its row, -1 when that is not a number.
     int RecordIDOfItem(const TVirtualItem& Item) const;
-    // Stores fetched club and sponsor logos in the image cache and takes the club's.
-    void StoreRowLogos(int TeamID, const QByteArray& TeamPicture, const QString& TeamColour,
-                       const QByteArray& SponsorPicture, const QString& SponsorColour);
 
     // The criteria the controls show, as the requests carry them.
     static QString DateText(const QDateEdit* Edit);
@@ -149,15 +143,6 @@ protected:
         if (CheckResultOf(R))
             Grid->FlipOddsButton(Outcome);
     }
-    template <class T>
-    void LoadRowLogosOf(T& R)
-    {
-        R.LogoTeamID = LogoTeamID();
-        R.GetTeamLogos();
-        if (CheckResultOf(R))
-            StoreRowLogos(R.LogoTeamID, R.TeamPicture, R.TeamColour, R.SponsorPicture, R.SponsorColour);
-    }
-    int LogoTeamID() const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,8 +1,10 @@
 #include "uiDiscovery.h"
+#include "uqzOLEControl.h"
 
 #include "uqzControl.h"
 #include "uqzForm.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 
 #include <QCheckBox>
@@ -13,7 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 
 #include <cmath>
@@ -49,7 +51,7 @@ public:
 protected:
     QString textFromValue(double value) const override
     {
-        return FormatNumber(QString::fromLatin1(DiscoveryFormat::Odds), value);
+        return FormatFloat(QString::fromLatin1(DiscoveryFormat::Odds), value);
     }
 };
 
@@ -70,7 +72,7 @@ TBufferPanel* Bar(QWidget* parent, TAlign align, int size, TColour colour)
 
 QLabel* Caption(QWidget* parent, const QString& text, const QString& help)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new TLabel(text, parent);
     if (!help.isEmpty())
         SetHelpKeyword(l, help);
     return l;
@@ -723,8 +725,7 @@ void TfmeDiscovery::FrameEvent(TVirtualItem Item, int EventID)
 void TfmeDiscovery::OpenOutside(const QString& Url)
 {
     const QUrl url(Url.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!IsWebUrl(url))
         return;
     if (UrlOpener && UrlOpener(url))
         Fire(OwnerEvent, static_cast<QObject*>(this), TOwnerCode::MiniMode);
@@ -858,8 +859,8 @@ void TfmeDiscovery::ShowReadout(TDateTime T, double V)
     const TDateTime now = ToDateTime(QDateTime::currentDateTime());
     if (T > now)
         T = now;
-    lblOdds->setText(FormatNumber(chOdds->LeftFormat(), V));
-    lblDate->setText(QLocale::c().toString(DateTimeOf(T), QString::fromLatin1(DiscoveryFormat::Readout)));
+    lblOdds->setText(FormatFloat(chOdds->LeftFormat(), V));
+    lblDate->setText(FormatDateTime(QString::fromLatin1(DiscoveryFormat::Readout), T));
     TopBookProbe.Time = T;
     int index = -1;
     if (TopBooks.Find(&TopBookProbe, index) < 0)

@@ -4,25 +4,32 @@
 #include "uqzOLEControl.h"
 #include "uqzBase.h"
 #include "uqzStrings.h"
+#include "uqzTimer.h"
 
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
-#include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double HourDays = 1.0 / 24.0;
+constexpr double HoursPerDay = 24;
 // How near (pixels) a right click must be to a market line to ask for that line's help.
 constexpr double SeriesHitDistance = 4.0;
-// The date axis shows at most this many labels, however small its increment.
-constexpr int MaxBottomTicks = 12;
-constexpr int LabelGap = 20;
+// The least room between two date labels, in percent of a label's width.
+constexpr int LabelSeparation = 20;
+// The least room (pixels) between two automatic odds labels, beyond their height.
+constexpr int OddsLabelGap = 8;
+// Whole hours the zoomed date axis may step by before it steps by days.
+constexpr int HourSteps[] = {1, 2, 3, 4, 6, 8, 12};
+// The zoom's ramp: easing from 0 by half the rest each tick ends one short of 2^(steps - 1),
+// after steps - 1 ticks; the tick that finds nothing left to move is the last step.
+constexpr int ZoomRampEnd = 1 << (TDiscoveryChart::ZoomSteps - 1);
+constexpr double ZoomRampRate = 0.5;
 
 qint64 ToMSecs(TDateTime t)
 {
@@ -32,12 +39,6 @@ qint64 ToMSecs(TDateTime t)
 TDateTime FromMSecs(qreal ms)
 {
     return ToDateTime(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(ms))));
-}
-
-QString QtNumberFormat(const QString& pattern)
-{
-    const int decimals = int(pattern.count(QLatin1Char('#')));
-    return pattern.isEmpty() ? QStringLiteral("%g") : QStringLiteral("%.%1f").arg(decimals);
 }
 
 double SegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b)
@@ -99,11 +100,6 @@ QList<QPointF> StairsPoints(const std::vector<TChartPoint>& points)
     return StairPoints(line);
 }
 
-QString FormatNumber(const QString& pattern, double value)
-{
-    return pattern.isEmpty() ? QString::number(value) : FormatFloat(pattern, value);
-}
-
 // ---- the chart ----
 
 TDiscoveryChart::TDiscoveryChart(QWidget* parent) : QChartView(parent)
@@ -120,11 +116,11 @@ TDiscoveryChart::TDiscoveryChart(QWidget* parent) : QChartView(parent)
     c->setMargins(QMargins(2, 2, 2, 2));
     c->setBackgroundRoundness(0);
 
-    axisBottom = new QDateTimeAxis(c);
-    axisBottom->setFormat(QString::fromLatin1(DiscoveryFormat::DayAxis));
+    axisBottom = new QCategoryAxis(c);
+    StyleValueAxis(axisBottom);
     axisBottom->setVisible(false);
-    axisLeft = new QValueAxis(c);
-    axisLeft->setLabelFormat(QtNumberFormat(leftFormat_));
+    axisLeft = new QCategoryAxis(c);
+    StyleValueAxis(axisLeft);
     QPen grid = axisLeft->gridLinePen();
     grid.setStyle(Qt::DotLine);
     axisLeft->setGridLinePen(grid);
@@ -143,6 +139,16 @@ TDiscoveryChart::TDiscoveryChart(QWidget* parent) : QChartView(parent)
     for (QLineSeries* s : {seBest, seWorst, seAverage})
         s->setName(HelpKeyword(s));
     SetHelpKeyword(this, QStringLiteral("Odds Discovery Chart"));
+
+    zoomRamp_ = new TRampTimer(this);
+    zoomRamp_->SetInterval(ZoomStepInterval);
+    zoomRamp_->SetRampFrom(0);
+    zoomRamp_->SetRampTo(ZoomRampEnd);
+    zoomRamp_->SetRampRate(ZoomRampRate);
+    zoomRamp_->OnTimer = [this](TEventTimer* t) { ZoomStep(t); };
+    zoomRamp_->OnRamped = [this](TEventTimer* t) { ZoomArrived(t); };
+    // The ticks that fit depend on the plot's size; they follow it once the layout is done.
+    connect(c, &QChart::plotAreaChanged, this, [this] { ApplyTicks(); }, Qt::QueuedConnection);
 
     const TDateTime now = ToDateTime(QDateTime::currentDateTime());
     SetBottomBounds(now - 1, now);
@@ -196,29 +202,37 @@ void TDiscoveryChart::SetSeriesColour(QLineSeries* series, TColour colour)
 
 void TDiscoveryChart::SetLeftBounds(double a, double b)
 {
-    axisLeft->setRange(std::min(a, b), std::max(a, b));
-    if (leftIncrement_ > 0)
-        axisLeft->setTickAnchor(axisLeft->min());
+    FinishMove();
+    TView view = CurrentView();
+    view.LeftMin = std::min(a, b);
+    view.LeftMax = std::max(a, b);
+    leftAnchor_ = view.LeftMin;
+    ShowView(view);
 }
 
 void TDiscoveryChart::SetBottomBounds(TDateTime a, TDateTime b)
 {
-    axisBottom->setRange(DateTimeOf(std::min(a, b)), DateTimeOf(std::max(a, b)));
-    ApplyBottomTicks();
+    FinishMove();
+    TView view = CurrentView();
+    view.BottomMin = double(ToMSecs(std::min(a, b)));
+    view.BottomMax = double(ToMSecs(std::max(a, b)));
+    ShowView(view);
 }
 
 double TDiscoveryChart::LeftMin() const { return axisLeft->min(); }
 double TDiscoveryChart::LeftMax() const { return axisLeft->max(); }
-TDateTime TDiscoveryChart::BottomMin() const { return ToDateTime(axisBottom->min()); }
-TDateTime TDiscoveryChart::BottomMax() const { return ToDateTime(axisBottom->max()); }
+TDateTime TDiscoveryChart::BottomMin() const { return FromMSecs(axisBottom->min()); }
+TDateTime TDiscoveryChart::BottomMax() const { return FromMSecs(axisBottom->max()); }
 
 void TDiscoveryChart::SetBottomMin(TDateTime value)
 {
+    FinishMove();
     SetBottomBounds(value, std::max(value, BottomMax()));
 }
 
 void TDiscoveryChart::SetBottomMax(TDateTime value)
 {
+    FinishMove();
     SetBottomBounds(std::min(value, BottomMin()), value);
 }
 
@@ -226,37 +240,129 @@ void TDiscoveryChart::SetLeftStyle(double increment, const QString& format)
 {
     leftIncrement_ = increment;
     leftFormat_ = format;
-    axisLeft->setLabelFormat(QtNumberFormat(format));
-    if (increment > 0) {
-        axisLeft->setTickType(QValueAxis::TicksDynamic);
-        axisLeft->setTickAnchor(axisLeft->min());
-        axisLeft->setTickInterval(increment);
-    } else {
-        axisLeft->setTickType(QValueAxis::TicksFixed);
-        axisLeft->setTickCount(5);
-    }
+    ApplyLeftTicks();
 }
 
 void TDiscoveryChart::SetBottomStyle(double incrementDays, const QString& format)
 {
     bottomIncrement_ = incrementDays;
     bottomFormat_ = format;
-    axisBottom->setFormat(format);
     ApplyBottomTicks();
+}
+
+TDiscoveryChart::TView TDiscoveryChart::CurrentView() const
+{
+    return {axisLeft->min(), axisLeft->max(), axisBottom->min(), axisBottom->max()};
+}
+
+void TDiscoveryChart::ShowView(const TView& view)
+{
+    axisLeft->setRange(view.LeftMin, view.LeftMax);
+    axisBottom->setRange(view.BottomMin, view.BottomMax);
+    ApplyTicks();
+}
+
+void TDiscoveryChart::ApplyTicks()
+{
+    ApplyLeftTicks();
+    ApplyBottomTicks();
+}
+
+void TDiscoveryChart::ApplyLeftTicks()
+{
+    const double low = axisLeft->min(), high = axisLeft->max();
+    if (leftIncrement_ > 0) {
+        SetAxisTicks(axisLeft, low, high, StepTicks(low, high, leftAnchor_, leftIncrement_, leftFormat_));
+        return;
+    }
+    // As many round ticks as the plot's height holds with room between their labels.
+    const QFontMetrics metrics(axisLeft->labelsFont());
+    const double height = PlotRect().height() > 0 ? PlotRect().height() : double(this->height());
+    const int most = std::max(2, int(height / (metrics.height() + OddsLabelGap)) + 1);
+    SetAxisTicks(axisLeft, low, high, RoundTicks(low, high, most, leftFormat_));
 }
 
 void TDiscoveryChart::ApplyBottomTicks()
 {
-    // The date axis counts ticks rather than stepping by an increment: as many as the
-    // increment gives, within what fits.
-    const double span = BottomMax() - BottomMin();
-    int ticks = bottomIncrement_ > 0 ? int(span / bottomIncrement_) + 1 : 5;
-    // Labels keep LabelGap pixels apart.
+    const double low = axisBottom->min(), high = axisBottom->max();
+    const TDateTime first = FromMSecs(low), last = FromMSecs(high);
+    // The unit: a whole day, or a whole hour zoomed.
+    const bool hours = bottomIncrement_ < 1;
+    const double perDay = hours ? HoursPerDay : 1;
+    const double units = (last - first) * perDay;
+    // Every unit a tick where the labels keep their separation, else every so many units.
     const QFontMetrics metrics(axisBottom->labelsFont());
-    const int label = metrics.horizontalAdvance(QLocale::c().toString(axisBottom->min(), bottomFormat_)) + LabelGap;
+    const double label = std::max(metrics.horizontalAdvance(FormatDateTime(bottomFormat_, first)),
+                                  metrics.horizontalAdvance(FormatDateTime(bottomFormat_, last))) *
+                         (100 + LabelSeparation) / 100.0;
     const double width = PlotRect().width() > 0 ? PlotRect().width() : double(this->width());
-    ticks = std::min(ticks, int(width / std::max(1, label)) + 1);
-    axisBottom->setTickCount(std::clamp(ticks, 2, MaxBottomTicks));
+    const double perUnit = units > 0 ? width / units : width;
+    qint64 step = 1;
+    if (perUnit * step < label) {
+        step = qint64(std::ceil(label / std::max(perUnit, 1e-9)));
+        if (hours) {
+            const int* fit = std::find_if(std::begin(HourSteps), std::end(HourSteps), [&](int h) { return h >= step; });
+            step = fit != std::end(HourSteps) ? *fit : qint64(std::ceil(step / HoursPerDay)) * qint64(HoursPerDay);
+        }
+    }
+    QList<TAxisTick> ticks;
+    // Whole units from the first at or after the start, on the multiples of the step.
+    const qint64 from = qint64(std::ceil(first * perDay - 1e-9));
+    const qint64 to = qint64(std::floor(last * perDay + 1e-9));
+    const qint64 past = ((from % step) + step) % step;
+    for (qint64 k = past ? from + step - past : from; k <= to; k += step) {
+        const TDateTime at = double(k) / perDay;
+        const double value = std::clamp(double(ToMSecs(at)), low, high);
+        const QString text = FormatDateTime(bottomFormat_, at);
+        // A label that would stick out past either end of the plot is not drawn; neither is
+        // its tick, which would stand there unnamed.
+        const double x = high > low ? (value - low) / (high - low) * width : 0;
+        const double half = metrics.horizontalAdvance(text) / 2.0 + 1;
+        if (x - half >= 0 && x + half <= width)
+            ticks.append({value, text});
+    }
+    SetAxisTicks(axisBottom, low, high, ticks);
+}
+
+bool TDiscoveryChart::Animating() const
+{
+    return zoomRamp_->Enabled();
+}
+
+void TDiscoveryChart::MoveTo(const TView& target, bool zoomIn)
+{
+    moveFrom_ = CurrentView();
+    moveTo_ = target;
+    movingIn_ = zoomIn;
+    zoomRamp_->SetEnabled(true);
+}
+
+void TDiscoveryChart::ZoomStep(TEventTimer*)
+{
+    const double f = double(zoomRamp_->Position()) / ZoomRampEnd;
+    const auto at = [f](double a, double b) { return a + (b - a) * f; };
+    ShowView({at(moveFrom_.LeftMin, moveTo_.LeftMin), at(moveFrom_.LeftMax, moveTo_.LeftMax),
+              at(moveFrom_.BottomMin, moveTo_.BottomMin), at(moveFrom_.BottomMax, moveTo_.BottomMax)});
+}
+
+void TDiscoveryChart::ZoomArrived(TEventTimer*)
+{
+    ShowView(moveTo_);
+    Fire(movingIn_ ? OnZoom : OnUndoZoom);
+}
+
+void TDiscoveryChart::FinishMove()
+{
+    if (!Animating())
+        return;
+    zoomRamp_->SetEnabled(false);
+    ZoomArrived(zoomRamp_);
+}
+
+void TDiscoveryChart::ForgetZoom()
+{
+    zoomRamp_->SetEnabled(false);
+    zoomed_ = false;
 }
 
 void TDiscoveryChart::ZoomTo(const QRectF& rect)
@@ -266,29 +372,21 @@ void TDiscoveryChart::ZoomTo(const QRectF& rect)
         return;
     const QPointF a = chart()->mapToValue(chart()->mapFromParent(mapToScene(r.topLeft().toPoint())), seBest);
     const QPointF b = chart()->mapToValue(chart()->mapFromParent(mapToScene(r.bottomRight().toPoint())), seBest);
-    if (!zoomed_) {
-        preZoomLeft_[0] = LeftMin();
-        preZoomLeft_[1] = LeftMax();
-        preZoomBottom_[0] = BottomMin();
-        preZoomBottom_[1] = BottomMax();
-    }
+    if (!zoomed_)
+        preZoom_ = Animating() ? moveTo_ : CurrentView();
     zoomed_ = true;
-    axisLeft->setRange(std::min(a.y(), b.y()), std::max(a.y(), b.y()));
-    axisBottom->setRange(QDateTime::fromMSecsSinceEpoch(qint64(std::min(a.x(), b.x()))),
-                         QDateTime::fromMSecsSinceEpoch(qint64(std::max(a.x(), b.x()))));
-    Fire(OnZoom);
-    ApplyBottomTicks();
+    MoveTo({std::min(a.y(), b.y()), std::max(a.y(), b.y()), std::min(a.x(), b.x()), std::max(a.x(), b.x())}, true);
 }
 
 void TDiscoveryChart::UndoZoom()
 {
-    if (zoomed_) {
-        zoomed_ = false;
-        axisLeft->setRange(preZoomLeft_[0], preZoomLeft_[1]);
-        axisBottom->setRange(DateTimeOf(preZoomBottom_[0]), DateTimeOf(preZoomBottom_[1]));
+    if (!zoomed_) {
+        FinishMove();
+        Fire(OnUndoZoom);
+        return;
     }
-    Fire(OnUndoZoom);
-    ApplyBottomTicks();
+    zoomed_ = false;
+    MoveTo(preZoom_, false);
 }
 
 QRectF TDiscoveryChart::PlotRect() const
@@ -398,7 +496,7 @@ void TDiscoveryChart::leaveEvent(QEvent* event)
 void TDiscoveryChart::resizeEvent(QResizeEvent* event)
 {
     QChartView::resizeEvent(event);
-    ApplyBottomTicks();
+    ApplyTicks();
 }
 
 void TDiscoveryChart::paintEvent(QPaintEvent* event)

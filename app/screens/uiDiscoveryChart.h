@@ -1,7 +1,8 @@
 #pragma once
 // The odds chart of Odds Discovery: the market's best, average and worst odds and any
-// bookmaker's own odds as stairs lines over a date-time axis, a zoom by dragging a rectangle
-// (down and right zooms in, up and left undoes it), and the mouse readout's conversions.
+// bookmaker's own odds as stairs lines over a date axis, a zoom by dragging a rectangle (down
+// and right zooms in, up and left undoes it) that the ramp timer animates, and the mouse
+// readout's conversions.
 
 #include "uiCharts.h"
 #include "uqzDates.h"
@@ -13,10 +14,11 @@
 #include <functional>
 #include <vector>
 
+class QCategoryAxis;
 class QLineSeries;
-class QDateTimeAxis;
-class QValueAxis;
 class QRubberBand;
+class TEventTimer;
+class TRampTimer;
 
 // One chart point: a date-time (day number) and a value.
 struct TChartPoint {
@@ -35,19 +37,17 @@ std::vector<TChartPoint> ReadStrictPoints(const QByteArray& packed);
 // down to the new value. X is milliseconds since the epoch, as the date-time axis takes it.
 QList<QPointF> StairsPoints(const std::vector<TChartPoint>& points);
 
-// The chart's number and date patterns, and their Qt forms.
+// The chart's number and date patterns: the class library's, written out by FormatFloat and
+// FormatDateTime; the date edits' pattern is Qt's, with the program's date separator.
 namespace DiscoveryFormat {
 inline constexpr char Odds[] = "0.##";
 inline constexpr char LogOdds[] = "0.###";
 inline constexpr char Automatic[] = "";
-inline constexpr char DayAxis[] = "dd-MM-yyyy";        // "dd-mm-yyyy"
-inline constexpr char ZoomAxis[] = "ddd hhmm";         // "ddd hhnn"
-inline constexpr char Readout[] = "dd-MMM-yyyy hh:mm"; // "dd-mmm-yyyy hh:nn"
-inline constexpr char DateEdit[] = "dd/MM/yyyy";
+inline constexpr char DayAxis[] = "dd-mm-yyyy";
+inline constexpr char ZoomAxis[] = "ddd hhnn";
+inline constexpr char Readout[] = "dd-mmm-yyyy hh:nn";
+inline constexpr char DateEdit[] = "dd-MM-yyyy";
 }
-// Value in a "0.##"-style pattern: at most as many decimals as there are "#", trailing zeros
-// dropped; the automatic (empty) pattern gives the shortest exact form.
-QString FormatNumber(const QString& pattern, double value);
 
 // Series colours of the market lines.
 inline constexpr TColour MarketLineColour = 0x00D7FE;
@@ -56,14 +56,21 @@ inline constexpr TColour AverageLineColour = 0xC0C0C0;   // silver
 class TDiscoveryChart : public QChartView {
     Q_OBJECT
 public:
+    // The zoom and its undo move the axes there in this many steps, the last on the target.
+    static constexpr int ZoomSteps = 5;
+    // Milliseconds between two steps.
+    static constexpr int ZoomStepInterval = 20;
+
     explicit TDiscoveryChart(QWidget* parent = nullptr);
     ~TDiscoveryChart() override;
 
     QLineSeries* seBest;
     QLineSeries* seAverage;
     QLineSeries* seWorst;
-    QDateTimeAxis* axisBottom;
-    QValueAxis* axisLeft;
+    // The date axis (x in milliseconds since the epoch) and the odds axis. Both draw the ticks
+    // the chart gives them.
+    QCategoryAxis* axisBottom;
+    QCategoryAxis* axisLeft;
 
     // Replaces a series' points by the stairs through Points.
     void SetSeriesPoints(QLineSeries* series, const std::vector<TChartPoint>& points);
@@ -73,7 +80,8 @@ public:
     void FreeSeries(QLineSeries* series);
     static void SetSeriesColour(QLineSeries* series, TColour colour);
 
-    // The smaller of the two values is the minimum.
+    // The smaller of the two values is the minimum. Bounds set while the zoom moves end its
+    // move first, on its target.
     void SetLeftBounds(double a, double b);
     void SetBottomBounds(TDateTime a, TDateTime b);
     double LeftMin() const;
@@ -83,20 +91,23 @@ public:
     void SetBottomMin(TDateTime value);
     void SetBottomMax(TDateTime value);
 
-    // Increment 0: automatic. Formats are the DiscoveryFormat patterns.
+    // Increment 0: automatic, on round steps. The left axis steps from its minimum as last
+    // set by SetLeftBounds. The date axis ticks on whole days or hours, every one of them
+    // where the labels fit, else every second, third... Formats are the DiscoveryFormat
+    // patterns.
     void SetLeftStyle(double increment, const QString& format);
     void SetBottomStyle(double incrementDays, const QString& format);
-    double LeftIncrement() const { return leftIncrement_; }
     QString LeftFormat() const { return leftFormat_; }
-    double BottomIncrement() const { return bottomIncrement_; }
-    QString BottomFormat() const { return bottomFormat_; }
 
-    // Zooms into the rectangle (widget coordinates), or back to the bounds held before.
+    // Zooms into the rectangle (widget coordinates), or back to the bounds held before. Both
+    // move the axes in ZoomSteps steps; OnZoom and OnUndoZoom follow the last.
     void ZoomTo(const QRectF& rect);
     void UndoZoom();
     bool Zoomed() const { return zoomed_; }
+    // A zoom or its undo on its way.
+    bool Animating() const;
     // New bounds replace the zoom: an undo then keeps them.
-    void ForgetZoom() { zoomed_ = false; }
+    void ForgetZoom();
 
     // The plot rectangle in widget coordinates, and a point there as (time, value).
     QRectF PlotRect() const;
@@ -120,17 +131,32 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The four bounds of a view: odds, then milliseconds.
+    struct TView {
+        double LeftMin = 0, LeftMax = 0, BottomMin = 0, BottomMax = 0;
+    };
+    TView CurrentView() const;
+    void ShowView(const TView& view);
+    void MoveTo(const TView& target, bool zoomIn);
+    void ZoomStep(TEventTimer* sender);
+    void ZoomArrived(TEventTimer* sender);
+    void FinishMove();
+    void ApplyTicks();
+    void ApplyLeftTicks();
     void ApplyBottomTicks();
     QLineSeries* NewStairs(TColour colour, qreal width, Qt::PenStyle style);
     QLineSeries* SeriesAt(const QPoint& pos) const;
 
     double leftIncrement_ = 0;
+    double leftAnchor_ = 0;
     QString leftFormat_ = QString::fromLatin1(DiscoveryFormat::Odds);
     double bottomIncrement_ = 1;
     QString bottomFormat_ = QString::fromLatin1(DiscoveryFormat::DayAxis);
     bool zoomed_ = false;
-    double preZoomLeft_[2] = {0, 0};
-    TDateTime preZoomBottom_[2] = {0, 0};
+    TView preZoom_;
+    TRampTimer* zoomRamp_ = nullptr;
+    TView moveFrom_, moveTo_;
+    bool movingIn_ = false;
     QPoint dragStart_;
     bool dragging_ = false;
     QRubberBand* band_ = nullptr;

@@ -4,6 +4,7 @@
 #include "uqzOLEControl.h"
 #include "uqzBase.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 
 #include <QCheckBox>
@@ -87,7 +88,7 @@ TfmeDiscoveryRow::TfmeDiscoveryRow(QWidget* parent) : TVirtualFrame(parent)
     pnlBookmaker = new TFlatPanel(this);
     pnlBookmaker->setObjectName(QStringLiteral("pnlBookmaker"));
     SetHelpKeyword(pnlBookmaker, QStringLiteral("Bookmaker Site"));
-    lblBookmaker = new QLabel(pnlBookmaker);
+    lblBookmaker = new TLabel(pnlBookmaker);
     lblBookmaker->setAlignment(Qt::AlignCenter);
     SetHelpKeyword(lblBookmaker, QStringLiteral("Bookmaker Site"));
     imgBookmaker = new TImage(pnlBookmaker);
@@ -95,7 +96,7 @@ TfmeDiscoveryRow::TfmeDiscoveryRow(QWidget* parent) : TVirtualFrame(parent)
     SetHelpKeyword(imgBookmaker, QStringLiteral("Bookmaker Site"));
     imgBookmaker->setCursor(Qt::PointingHandCursor);
 
-    lblOdds = new QLabel(this);
+    lblOdds = new TLabel(this);
     lblOdds->setObjectName(QStringLiteral("lblOdds"));
     lblOdds->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetHelpKeyword(lblOdds, QStringLiteral("Provider Odds"));

@@ -3,6 +3,7 @@
 #include "uqzOLEControl.h"
 #include "uqzBase.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,8 +13,7 @@ constexpr int ButtonWidth = 14;
 
 QLabel* MakeButton(QWidget* parent, const char* caption, const char* hint)
 {
-    auto* label = new QLabel(QLatin1String(caption), parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new TLabel(QLatin1String(caption), parent);
     label->setAlignment(Qt::AlignCenter);
     QFont f = label->font();
     f.setBold(true);
@@ -37,8 +37,7 @@ TfmeFavouriteRow::TfmeFavouriteRow(QWidget* parent) : TVirtualFrame(parent)
     pnlFavourite->SetBorderOuter(fsNone);
     pnlFavourite->SetColor(0xFFFFFF);
     SetHelpKeyword(pnlFavourite, QStringLiteral("Favourite"));
-    lblDots = new QLabel(pnlFavourite);
-    lblDots->setTextFormat(Qt::PlainText);
+    lblDots = new TLabel(pnlFavourite);
     lblDots->setText(QString(80, QLatin1Char('.')));
     SetControlColour(lblDots, 0xFFFFFF);
     {
@@ -47,9 +46,8 @@ TfmeFavouriteRow::TfmeFavouriteRow(QWidget* parent) : TVirtualFrame(parent)
         lblDots->setPalette(pal);
     }
     SetHelpKeyword(lblDots, QStringLiteral("Favourite"));
-    lblFavourite = new QLabel(pnlFavourite);
+    lblFavourite = new TLabel(pnlFavourite);
     // A favourite's name is the member's own text: shown as typed, never as markup.
-    lblFavourite->setTextFormat(Qt::PlainText);
     lblFavourite->setAutoFillBackground(true);
     QFont f = lblFavourite->font();
     f.setUnderline(true);

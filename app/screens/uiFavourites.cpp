@@ -6,6 +6,7 @@
 #include "uiTeamRow.h"
 #include "uqzControl.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 #include "uqzStrings.h"
 
@@ -26,9 +27,8 @@ TfmeFavourites::TfmeFavourites(QObject* AOwner, QWidget* Parent, TAlign Align, T
     for (TStateButton* b : {bnSelectionPrior, bnSelectionNext})
         SetHelpKeyword(b, QStringLiteral("Favourites Scroll Buttons"));
 
-    lblNoFavourites = new QLabel(NoFavouritesText(), pnlSelection);
+    lblNoFavourites = new TLabel(NoFavouritesText(), pnlSelection);
     lblNoFavourites->setObjectName(QStringLiteral("lblNoFavourites"));
-    lblNoFavourites->setTextFormat(Qt::PlainText);
     lblNoFavourites->setAlignment(Qt::AlignCenter);
     lblNoFavourites->setWordWrap(true);
     SetHelpKeyword(lblNoFavourites, QStringLiteral("Selection List"));
@@ -306,9 +306,9 @@ void TfmeFavourites::ToggleShortlist()
     ToggleShortlistOf(Favourites());
 }
 
-void TfmeFavourites::LoadRowLogos()
+void TfmeFavourites::ShowRowLogos(TfmeTeamRow* Row)
 {
-    LoadRowLogosOf(Favourites());
+    ShowTeamLogosOf(Row, Favourites());
 }
 
 // ---- the request's fields ----

@@ -37,7 +37,7 @@ public:
     void PrepareSearch() override;
     void SetRecordID(int ID) override;
     void ToggleShortlist() override;
-    void LoadRowLogos() override;
+    void ShowRowLogos(TfmeTeamRow* Row) override;
     bool Backing() override;
     int RowCount() override;
     int FirstRecord() override;

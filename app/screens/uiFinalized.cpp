@@ -6,6 +6,7 @@
 #include "uqzConfig.h"
 #include "uqzOLEControl.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -14,6 +15,23 @@
 
 namespace {
 const QUrl BlankPage(QStringLiteral("about:blank"));
+
+// An advert-server pattern is a host name, with a port and the start of a path where it has
+// them; a web address is on that server when its own host, port and path say so, whatever the
+// rest of its text holds.
+bool OnAdvertServer(const QUrl& Url, const QByteArray& Pattern)
+{
+    if (Pattern.isEmpty() || !IsWebUrl(Url))
+        return false;
+    const QUrl server(QStringLiteral("http://") + QString::fromUtf8(Pattern), QUrl::StrictMode);
+    if (!server.isValid() || server.host().isEmpty() ||
+        Url.host().compare(server.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    const int defaultPort = Url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    if (server.port() != -1 && Url.port(defaultPort) != server.port())
+        return false;
+    return Url.adjusted(QUrl::NormalizePathSegments).path().startsWith(server.path());
+}
 }
 
 TfmeFinalized::TfmeFinalized(QObject* AOwner, QWidget* Parent, TAlign Align, TZVKMaster* MessageRequest,
@@ -33,7 +51,7 @@ TfmeFinalized::TfmeFinalized(QObject* AOwner, QWidget* Parent, TAlign Align, TZV
     pnlAdvert->SetColor(NoAdvertColour);
     SetAlign(pnlAdvert, alClient);
     pnlAdvert->installEventFilter(this);
-    imgAdvert = new QLabel(pnlAdvert);
+    imgAdvert = new TLabel(pnlAdvert);
     imgAdvert->setObjectName(QStringLiteral("imgAdvert"));
     imgAdvert->setAlignment(Qt::AlignCenter);
     imgAdvert->setCursor(Qt::PointingHandCursor);
@@ -48,12 +66,10 @@ TfmeFinalized::TfmeFinalized(QObject* AOwner, QWidget* Parent, TAlign Align, TZV
     wbCreative = CreateEmbeddedBrowser(pnlCreative);
     wbCreative->setObjectName(QStringLiteral("wbCreative"));
     SetHelpKeyword(wbCreative, QStringLiteral("Bookmaker Logo"));
-    wbCreative->OnBeforeNavigate = [this](const QUrl& url) {
-        if (!IsOutsideLink(url))
-            return true;
-        OpenOutside(url.toString());
-        return false;
-    };
+    // The advert stays on its servers; a link of the member's own click that leaves them opens
+    // outside, and whatever else would leave them (a frame, a redirect, a script) goes nowhere.
+    wbCreative->OnBeforeNavigate = [this](const QUrl& url) { return !IsOutsideLink(url); };
+    wbCreative->OnClickCancelled = [this](const QUrl& url) { OpenOutside(url.toString()); };
     wbCreative->OnDocumentComplete = [this](const QUrl&) { DocumentComplete(); };
     wbCreative->OnNavigateError = [this](const QUrl&) { NavigateError(); };
     // The browser never shows its own menu: a right click there is help on the advert.
@@ -64,6 +80,7 @@ TfmeFinalized::TfmeFinalized(QObject* AOwner, QWidget* Parent, TAlign Align, TZV
 TfmeFinalized::~TfmeFinalized()
 {
     wbCreative->OnBeforeNavigate = nullptr;
+    wbCreative->OnClickCancelled = nullptr;
     wbCreative->OnDocumentComplete = nullptr;
     wbCreative->OnNavigateError = nullptr;
     wbCreative->OnContextMenu = nullptr;
@@ -204,9 +221,8 @@ bool TfmeFinalized::IsOutsideLink(const QUrl& Url) const
 {
     if (Url == BlankPage || (!AdvertDocument.isEmpty() && Url == AdvertDocument))
         return false;
-    const QString text = Url.toString();
     for (const QByteArray& pattern : {Config::AdvertServer1(), Config::AdvertServer2()})
-        if (!pattern.isEmpty() && text.contains(QString::fromUtf8(pattern), Qt::CaseSensitive))
+        if (OnAdvertServer(Url, pattern))
             return false;
     return true;
 }

@@ -37,7 +37,7 @@ public:
     bool HtmlAdvertShown = false;
 
     // True for a URL that leaves the advert: neither "about:blank", nor the advert's own
-    // document, nor on either advert server.
+    // document, nor a web address on either advert server (by its host and path).
     bool IsOutsideLink(const QUrl& Url) const;
     void ReportAdvert(int Line);
     void ClickAdvertPanel();

@@ -29,7 +29,7 @@
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
+#include <QtCharts/QCategoryAxis>
 
 #include <cmath>
 
@@ -39,11 +39,11 @@ constexpr TColour ControlBarColour = 0xC1A283;
 constexpr TColour StakeColour = 0xFAE9DA;
 constexpr TColour StakeOutline = 0xF2CFB0;
 const QString DateFormat = QStringLiteral("dd-MM-yyyy");   // "dd-mm-yyyy"
-constexpr int RecordsLimitLow = 1;
-constexpr int RecordsLimitHigh = 999;
 // The finalized-at line runs past both ends of any odds range shown.
 constexpr double FinalizedLineReach = 1000;
 constexpr int SeriesHitPixels = 4;
+// At most this many round ticks on the stake axis.
+constexpr int StakeTicks = 9;
 
 qreal XOf(TDateTime t)
 {
@@ -69,7 +69,7 @@ public:
 protected:
     QString textFromValue(double value) const override
     {
-        return FormatNumber(QString::fromLatin1(DiscoveryFormat::Odds), value);
+        return FormatFloat(QString::fromLatin1(DiscoveryFormat::Odds), value);
     }
 };
 
@@ -180,15 +180,14 @@ THistoryChart::THistoryChart(QWidget* parent) : QChartView(parent)
 
     axisBottom = new QDateTimeAxis(c);
     axisBottom->setVisible(false);
-    axisLeft = new QValueAxis(c);
-    axisRight = new QValueAxis(c);
+    axisLeft = new QCategoryAxis(c);
+    axisRight = new QCategoryAxis(c);
     axisRight->setVisible(false);
     QFont small = font();
     small.setPointSize(7);
-    for (QAbstractAxis* a : std::initializer_list<QAbstractAxis*>{axisBottom, axisLeft, axisRight}) {
-        a->setLabelsFont(small);
-        a->setTruncateLabels(false);
-    }
+    axisBottom->setLabelsFont(small);
+    StyleValueAxis(axisLeft);
+    StyleValueAxis(axisRight);
     c->addAxis(axisBottom, Qt::AlignBottom);
     c->addAxis(axisLeft, Qt::AlignLeft);
     c->addAxis(axisRight, Qt::AlignRight);
@@ -220,7 +219,7 @@ THistoryChart::THistoryChart(QWidget* parent) : QChartView(parent)
     seAverage = line(QStringLiteral("Average Odds Series"), AverageLineColour, 1, Qt::DashLine, axisLeft);
     seOddsTaken = line(QStringLiteral("Odds Taken Series"), 0x000000, 1, Qt::SolidLine, axisLeft);
     seFinalizedAt = line(QStringLiteral("Finalized At Series"), AverageLineColour, 1, Qt::SolidLine, axisLeft);
-    SetValueFormat(QString::fromLatin1(DiscoveryFormat::Odds));
+    SetAxes(1, 2, 1, 0, 1, QString::fromLatin1(DiscoveryFormat::Odds));
 }
 
 void THistoryChart::SetStakes(const std::vector<TChartPoint>& points)
@@ -256,12 +255,13 @@ void THistoryChart::ClearSeries()
     Stakes.clear();
 }
 
-void THistoryChart::SetValueFormat(const QString& format)
+void THistoryChart::SetAxes(double Low, double High, double Stake, TDateTime First, TDateTime Last,
+                            const QString& Format)
 {
-    valueFormat_ = format;
-    const QString qt = format == QLatin1String(DiscoveryFormat::LogOdds) ? QStringLiteral("%.3f") : QStringLiteral("%.2f");
-    axisLeft->setLabelFormat(qt);
-    axisRight->setLabelFormat(qt);
+    SetValueAxis(axisLeft, Low, High, Format);
+    const double stake = Stake > 0 ? Stake : 1;
+    SetAxisTicks(axisRight, 0, stake, RoundTicks(0, stake, StakeTicks, Format));
+    axisBottom->setRange(DateTimeOf(First), DateTimeOf(Last));
 }
 
 QObject* THistoryChart::SeriesAt(const QPoint& pos) const
@@ -565,13 +565,19 @@ void TfmeHistory::BuildControls()
         lblEvent = NamedLabel(pnlChart, QStringLiteral("lblEvent"), QString(), QStringLiteral("Chart Event Name"));
         for (QLabel* l : {lblTeams, lblEvent})
             l->setAlignment(Qt::AlignCenter);
-        chOdds = new THistoryChart(pnlChart);
-        chOdds->setObjectName(QStringLiteral("chOdds"));
-        chOdds->setFixedHeight(140);
-        chOdds->OnHelp = [this](QObject* s) { Help(s); };
+        chartPlace = new TChartPlace(pnlChart, chartBuilder);
+        chartPlace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        chartPlace->setFixedHeight(140);
+        chartBuilder.SetBuild([this] {
+            auto* chart = new THistoryChart(chartPlace);
+            chOdds = chart;
+            chart->setObjectName(QStringLiteral("chOdds"));
+            chart->OnHelp = [this](QObject* s) { Help(s); };
+            chartPlace->Hold(chart);
+        });
         col->addWidget(lblTeams);
         col->addWidget(lblEvent);
-        col->addWidget(chOdds);
+        col->addWidget(chartPlace);
     }
     pnlOdds = stats(QStringLiteral("pnlOdds"), alLeft, crWindow, QStringLiteral("Odds"), QStringLiteral("Odds Statistics"),
                     {{QStringLiteral("Taken"), QStringLiteral("Odds Taken")},
@@ -595,7 +601,7 @@ void TfmeHistory::BuildControls()
 void TfmeHistory::WatchHelp(QWidget* root)
 {
     for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (w == chOdds || chOdds->isAncestorOf(w))
+        if (w == chartPlace || chartPlace->isAncestorOf(w))
             continue;
         w->installEventFilter(this);
     }
@@ -767,7 +773,7 @@ void TfmeHistory::ReadFilterCriteria()
 void TfmeHistory::ReadCriteria()
 {
     ReadFilterCriteria();
-    History().RecordsPerPage = edRecords->value();
+    History().RecordsPerPage = RecordsPerPageIn(edRecords);
     History().LogOdds = cbLogOdds->isChecked() ? 1 : 0;
 }
 
@@ -853,8 +859,7 @@ void TfmeHistory::PrepareHistory()
         return;
     THistory& h = History();
     h.SortIndex = Grid->SortIndex;
-    edRecords->setValue(std::clamp(edRecords->value(), RecordsLimitLow, RecordsLimitHigh));
-    h.RecordsPerPage = std::clamp(edRecords->value(), RecordsLimitLow, RecordsLimitHigh);
+    h.RecordsPerPage = RecordsPerPageIn(edRecords);
     h.Selection = SelectedKeys();
     ReadFilterCriteria();
 }
@@ -984,16 +989,8 @@ void TfmeHistory::FillChart()
     const std::vector<TChartPoint> best = ReadStrictPoints(h.BestPoints);
 
     chOdds->ClearSeries();
-    chOdds->axisLeft->setRange(h.LowestOdds, h.HighestOdds);
-    const double step = (h.HighestOdds - h.LowestOdds) / 8;
-    if (step > 0) {
-        chOdds->axisLeft->setTickType(QValueAxis::TicksDynamic);
-        chOdds->axisLeft->setTickAnchor(h.LowestOdds);
-        chOdds->axisLeft->setTickInterval(step);
-    }
-    chOdds->axisRight->setRange(0, h.HighestStake);
-    chOdds->axisBottom->setRange(DateTimeOf(h.FirstTime), DateTimeOf(h.LastTime));
-    chOdds->SetValueFormat(QString::fromLatin1(cbLogOdds->isChecked() ? DiscoveryFormat::LogOdds : DiscoveryFormat::Odds));
+    chOdds->SetAxes(h.LowestOdds, h.HighestOdds, h.HighestStake, h.FirstTime, h.LastTime,
+                    QString::fromLatin1(cbLogOdds->isChecked() ? DiscoveryFormat::LogOdds : DiscoveryFormat::Odds));
 
     chOdds->seAverage->replace(StairsPoints(average));
     chOdds->SetStakes(stakes);
@@ -1049,34 +1046,5 @@ void TfmeHistory::GridEvent(QObject* Sender, int Code)
 
 void TfmeHistory::LoadTeamLogos(TfmeTeamRow* Row)
 {
-    LogoRow = Row;
-    const QByteArray team = QByteArrayLiteral("Team") + Row->TeamID.toUtf8();
-    const QByteArray sponsor = QByteArrayLiteral("Sponsor") + Row->TeamID.toUtf8();
-    MessageRequest->FindLookup(team, LogoPicture, LogoColour);
-    if (LogoPicture == TMasterProxy::NotCached)
-        RunRequest([&] { FetchTeamLogos(); });
-    if (LogoPicture != TMasterProxy::NotCached)
-        TfmeTeamRow::ShowLogo(Row->imgTeamLogo, Row->pnlTeamLogo, LogoPicture, LogoColour);
-    MessageRequest->FindLookup(sponsor, LogoPicture, LogoColour);
-    if (LogoPicture != TMasterProxy::NotCached)
-        TfmeTeamRow::ShowLogo(Row->imgSponsorLogo, Row->pnlSponsorLogo, LogoPicture, LogoColour);
-}
-
-void TfmeHistory::FetchTeamLogos()
-{
-    THistory& h = History();
-    bool ok = false;
-    h.LogoTeamID = LogoRow->TeamID.toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a club id").arg(LogoRow->TeamID));
-    h.GetTeamLogos();
-    if (h.Result != TProxyResult::OK) {
-        ShowMessageForCode(h.Result);
-        return;
-    }
-    const QByteArray id = QByteArray::number(h.LogoTeamID);
-    MessageRequest->AddLookup(QByteArrayLiteral("Team") + id, h.TeamPicture, h.TeamColour);
-    MessageRequest->AddLookup(QByteArrayLiteral("Sponsor") + id, h.SponsorPicture, h.SponsorColour);
-    LogoPicture = h.TeamPicture;
-    LogoColour = h.TeamColour;
+    ShowTeamLogosOf(Row, History());
 }

@@ -3,6 +3,7 @@
 // competitions, paged in the shared result grid; one bet at a time in a chart of its odds
 // over time beside its odds and popularity figures.
 
+#include "uiChartParts.h"
 #include "uiDiscoveryChart.h"
 #include "uiScreen.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 class QAreaSeries;
+class QCategoryAxis;
 class QCheckBox;
 class QDateEdit;
 class QDoubleSpinBox;
@@ -49,17 +51,17 @@ public:
     QLineSeries* seOddsTaken;
     QLineSeries* seFinalizedAt;
     QDateTimeAxis* axisBottom;
-    QValueAxis* axisLeft;
-    QValueAxis* axisRight;
+    QCategoryAxis* axisLeft;
+    QCategoryAxis* axisRight;
 
     // The stake points as they came, the bars drawn from them.
     std::vector<TChartPoint> Stakes;
     void SetStakes(const std::vector<TChartPoint>& points);
     void AddPoint(QLineSeries* series, TDateTime time, double value);
     void ClearSeries();
-    // "0.##" or "0.###" on both value axes.
-    void SetValueFormat(const QString& format);
-    QString ValueFormat() const { return valueFormat_; }
+    // The odds axis from Low to High in nine ticks, the stake axis from 0 to Stake, the time
+    // axis from First to Last; both value axes labelled in Format ("0.##" or "0.###").
+    void SetAxes(double Low, double High, double Stake, TDateTime First, TDateTime Last, const QString& Format);
 
     bool ChartHelpArmed = false;
     // Help on a series (the series as sender, its title the keyword) or on the chart.
@@ -73,7 +75,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QString valueFormat_;
 };
 
 class TfmeHistory : public TClientScreen {
@@ -94,9 +95,6 @@ public:
     QStringList ExpandedAway;
     QStringList ExpandedHome;
     bool GridShown = false;
-    QString LogoColour;
-    TfmeTeamRow* LogoRow = nullptr;
-    QByteArray LogoPicture = TMasterProxy::NotCached;
     int PanelMode = HistoryPanelMode::None;
 
     // ---- controls ----
@@ -130,7 +128,10 @@ public:
     TBufferPanel* pnlChart;
     QLabel* lblTeams;
     QLabel* lblEvent;
-    THistoryChart* chOdds;
+    // The bet's chart, built when first shown or used.
+    TChartBuilder chartBuilder;
+    TChartPlace* chartPlace;
+    TChartPart<THistoryChart> chOdds{chartBuilder};
     TBufferPanel* pnlOdds;
     QLabel* lblOddsTaken;
     QLabel* lblOddsHighest;
@@ -172,7 +173,6 @@ private:
     void ShowBetChart();
     void ShowBetStatistics();
     void FillChart();
-    void FetchTeamLogos();
     void Help(QObject* Sender);
     int BetIDOf(int ItemIndex);
     template <class F>

@@ -3,6 +3,7 @@
 #include "uqzArea.h"
 #include "uqzOLEControl.h"
 #include "uqzBase.h"
+#include "uqzPlainText.h"
 #include "uqzWidgets.h"
 
 #include <QMouseEvent>
@@ -26,8 +27,7 @@ void TDotLeader::paintEvent(QPaintEvent*)
 namespace {
 QLabel* RowLabel(QWidget* parent, const QString& keyword)
 {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);   // the server's titles are shown as they are, never as markup
+    auto* l = new TLabel(parent);
     SetHelpKeyword(static_cast<QObject*>(l), keyword);
     l->setContextMenuPolicy(Qt::PreventContextMenu);
     return l;

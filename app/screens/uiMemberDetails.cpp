@@ -5,6 +5,7 @@
 #include "uqzEnvironment.h"
 #include "uqzGlobals.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzSettings.h"
 #include "uqzStateButton.h"
 
@@ -40,7 +41,7 @@ int Row(int n)
 
 QLabel* MakeLabel(QWidget* parent, const QString& caption)
 {
-    auto* label = new QLabel(caption, parent);
+    auto* label = new TLabel(caption, parent);
     label->setAutoFillBackground(false);
     return label;
 }

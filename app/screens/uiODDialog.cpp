@@ -1,6 +1,7 @@
 #include "uiODDialog.h"
 
 #include "uiDiscovery.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 
 #include <QCloseEvent>
@@ -11,7 +12,7 @@ TODDialog::TODDialog(QWidget* Owner, std::function<void(TODDialog*)> OnClose)
 {
     setWindowTitle(QStringLiteral("Odds Discovery"));
     lblCaption->setText(QStringLiteral("Odds Discovery"));
-    lblTeams = new QLabel(pnlBar);
+    lblTeams = new TLabel(pnlBar);
     lblTeams->setObjectName(QStringLiteral("lblTeams"));
     lblTeams->setAttribute(Qt::WA_TranslucentBackground);
     QPalette pal = lblTeams->palette();

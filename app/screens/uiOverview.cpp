@@ -11,6 +11,7 @@
 #include "uiTeamRow.h"
 #include "uqzControl.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 #include "uqzStrings.h"
 
@@ -90,7 +91,7 @@ TfmeOverview::TfmeOverview(QObject* AOwner, QWidget* Parent, TAlign Align, TZVKM
     Request = std::make_unique<TOverview>(ProxyNotify());
     help_ = new THelpWatch(this, [this](QObject* control) { Help(control); });
     BuildControls();
-    BuildChart();
+    chartBuilder.SetBuild([this] { BuildChart(); });
     ShowPanelMode(OverviewPanel::None);
     ThemeControls();
 }
@@ -238,6 +239,9 @@ void TfmeOverview::BuildControls()
     help_->Watch(lblEvent, QStringLiteral("Chart Event Name"));
     lblTeams = ScreenLabel(pnlChart, QString(), 12, 19, true);
     help_->Watch(lblTeams, QStringLiteral("Chart Team Names"));
+    chartPlace = new TChartPlace(pnlChart, chartBuilder);
+    chartPlace->resize(760, 140);
+    SetAlign(chartPlace, alBottom);
 
     pnlOdds = ScreenPanel(pnlOverview, alLeft, 380, 118, White);
     help_->Watch(pnlOdds, QStringLiteral("Odds Statistics"));
@@ -247,10 +251,9 @@ void TfmeOverview::BuildControls()
     lblPopularity = ScreenLabel(pnlPopularity, QStringLiteral("Popularity"), 12, 4, true);
 
     const auto makeRow = [this](TStatisticRow& row, QWidget* panel, const QString& caption, const QString& keyword) {
-        row.Caption = new QLabel(caption, panel);
+        row.Caption = new TLabel(caption, panel);
         row.Leader = new TDotLeader(panel);
-        row.Value = new QLabel(panel);
-        row.Value->setTextFormat(Qt::PlainText);
+        row.Value = new TLabel(panel);
         row.Value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         for (QWidget* w : {static_cast<QWidget*>(row.Caption), static_cast<QWidget*>(row.Leader),
                            static_cast<QWidget*>(row.Value)})
@@ -286,10 +289,7 @@ void TfmeOverview::BuildChart()
     axisBottom->setVisible(false);
     axisLeft = new QCategoryAxis(chart);
     axisLeft->setGridLinePen(ScreenPen(GridLine, 1, Qt::DotLine));
-    QFont small = axisLeft->labelsFont();
-    small.setPointSize(7);
-    axisLeft->setLabelsFont(small);
-    axisLeft->setTruncateLabels(false);
+    StyleValueAxis(axisLeft);
     axisRight = new QValueAxis(chart);
     axisRight->setVisible(false);
     chart->addAxis(axisBottom, Qt::AlignBottom);
@@ -316,10 +316,9 @@ void TfmeOverview::BuildChart()
         s->attachAxis(axisLeft);
     }
 
-    chOdds = new TChartView(pnlChart);
+    chOdds = new TChartView(chartPlace);
     chOdds->setChart(chart);
-    chOdds->resize(760, 140);
-    SetAlign(chOdds, alBottom);
+    chartPlace->Hold(chOdds);
     SetHelpKeyword(static_cast<QObject*>(chOdds), QStringLiteral("Overview Chart"));
     for (QAbstractSeries* s : chart->series())
         SetHelpKeyword(static_cast<QObject*>(s), s->name());
@@ -702,33 +701,7 @@ void TfmeOverview::RemoveOverviewBet()
 
 void TfmeOverview::LoadTeamLogos(TfmeTeamRow* Row)
 {
-    LogoRow = Row;
-    const QByteArray id = Row->TeamID.toUtf8();
-    MessageRequest->FindLookup("Team" + id, LogoPicture, LogoColour);
-    if (LogoPicture == "-")
-        RunRequest([this] { FetchTeamLogos(); });
-    QPointer<TfmeTeamRow> row(Row);
-    if (!row)
-        return;
-    TfmeTeamRow::ShowLogo(row->imgTeamLogo, row->pnlTeamLogo, LogoPicture, LogoColour);
-    MessageRequest->FindLookup("Sponsor" + id, LogoPicture, LogoColour);
-    TfmeTeamRow::ShowLogo(row->imgSponsorLogo, row->pnlSponsorLogo, LogoPicture, LogoColour);
-}
-
-void TfmeOverview::FetchTeamLogos()
-{
-    TOverview& r = OverviewRequest();
-    r.LogoTeamID = DecimalInteger(LogoRow->TeamID.toUtf8());
-    r.GetTeamLogos();
-    if (r.Result != TProxyResult::OK) {
-        ShowMessageForCode(r.Result);
-        return;
-    }
-    const QByteArray id = LogoRow->TeamID.toUtf8();
-    MessageRequest->AddLookup("Team" + id, r.TeamPicture, r.TeamColour);
-    MessageRequest->AddLookup("Sponsor" + id, r.SponsorPicture, r.SponsorColour);
-    LogoPicture = r.TeamPicture;
-    LogoColour = r.TeamColour;
+    ShowTeamLogosOf(Row, OverviewRequest());
 }
 
 // ---- the inbox ----

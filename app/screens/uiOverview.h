@@ -3,6 +3,7 @@
 // opened in a chart of its odds over time with its odds and popularity figures, and, while
 // no bet is open, the inbox with one message read in full.
 
+#include "uiChartParts.h"
 #include "uiScreen.h"
 
 #include <QStringList>
@@ -85,9 +86,6 @@ public:
     // Own state.
     bool ChartHelpArmed = false;
     QStringList ExpandedAway, ExpandedHome;
-    QString LogoColour;
-    TfmeTeamRow* LogoRow = nullptr;
-    QByteArray LogoPicture;
     bool InboxLoading = false;
     qint32 SelectedMessageID = 0;
 
@@ -106,13 +104,17 @@ public:
     QLabel *&lblAverageMatchStake = AverageMatchStake.Value, *&lblAverageOddsStake = AverageOddsStake.Value,
            *&lblMatchPopularity = MatchPopularity.Value, *&lblOddsPopularity = OddsPopularity.Value;
 
-    TChartView* chOdds;
-    QChart* chart;
-    QDateTimeAxis* axisBottom;
-    QCategoryAxis* axisLeft;
-    QValueAxis* axisRight;
-    QAreaSeries* seStakes;
-    QLineSeries *seBest, *seWorst, *seAverage, *seOddsTaken, *seFinalizedAt;
+    // The bet's chart, built when first shown or used.
+    TChartBuilder chartBuilder;
+    TChartPlace* chartPlace;
+    TChartPart<TChartView> chOdds{chartBuilder};
+    TChartPart<QChart> chart{chartBuilder};
+    TChartPart<QDateTimeAxis> axisBottom{chartBuilder};
+    TChartPart<QCategoryAxis> axisLeft{chartBuilder};
+    TChartPart<QValueAxis> axisRight{chartBuilder};
+    TChartPart<QAreaSeries> seStakes{chartBuilder};
+    TChartPart<QLineSeries> seBest{chartBuilder}, seWorst{chartBuilder}, seAverage{chartBuilder},
+        seOddsTaken{chartBuilder}, seFinalizedAt{chartBuilder};
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -132,7 +134,6 @@ private:
     void ShowBetChart();
     void ShowBetStatistics();
     void FillChart();
-    void FetchTeamLogos();
     void LoadCriteria();
     void ReadCriteria();
     void LoadInbox();

@@ -49,10 +49,7 @@ TfmeRemuneration::~TfmeRemuneration() = default;
 
 bool TfmeRemuneration::IsPageUrl(const QUrl& Url)
 {
-    if (Url == BlankPage)
-        return true;
-    const QString scheme = Url.scheme().toLower();
-    return Url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return IsWebPage(Url);
 }
 
 void TfmeRemuneration::ShowFrame()

@@ -3,10 +3,12 @@
 #include "uqzArea.h"
 #include "uqzOLEControl.h"
 #include "uqzBase.h"
+#include "uqzPlainText.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <memory>
@@ -19,6 +21,14 @@ struct TAllowHolder : QObject {
     THelpWatch::TAllow allow;
 };
 }  // namespace
+
+int RecordsPerPageIn(QSpinBox* edit)
+{
+    constexpr int Fewest = 1, Most = 999;
+    edit->interpretText();
+    edit->setValue(qBound(Fewest, edit->value(), Most));
+    return edit->value();
+}
 
 TBufferPanel* ScreenPanel(QWidget* parent, TAlign align, int width, int height, TColour colour, int role)
 {
@@ -34,8 +44,7 @@ TBufferPanel* ScreenPanel(QWidget* parent, TAlign align, int width, int height, 
 
 QLabel* ScreenLabel(QWidget* parent, const QString& caption, int x, int y, bool bold)
 {
-    auto* l = new QLabel(caption, parent);
-    l->setTextFormat(Qt::PlainText);   // server texts are shown as they are, never as markup
+    auto* l = new TLabel(caption, parent);
     if (bold) {
         QFont f = l->font();
         f.setBold(true);
@@ -48,9 +57,8 @@ QLabel* ScreenLabel(QWidget* parent, const QString& caption, int x, int y, bool 
 
 QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QString& help)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new TLabel(text, parent);
     l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);   // server and member texts are never markup
     if (!help.isEmpty())
         SetHelpKeyword(l, help);
     return l;

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QLabel;
+class QSpinBox;
 class QWidget;
 
 // A borderless panel of Colour, aligned; Role (when given) is its colour role.
@@ -22,6 +23,10 @@ QLabel* ScreenLabel(QWidget* parent, const QString& caption, int x, int y, bool 
 // A plain-text label named Name, with its help keyword (none when Help is empty).
 QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QString& help);
 QPen ScreenPen(TColour colour, int width, Qt::PenStyle style = Qt::SolidLine);
+
+// The records per page a records edit holds, brought into the range the server takes (1 to
+// 999); the edit then shows that value too.
+int RecordsPerPageIn(QSpinBox* edit);
 
 class THelpWatch : public QObject {
     Q_OBJECT

@@ -2,8 +2,10 @@
 
 #include "uiGrid.h"
 #include "uiGridRules.h"
+#include "uiScreenParts.h"
 #include "uiTeamRow.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 #include "uqzStrings.h"
 
@@ -41,8 +43,7 @@ TfmeSearch::TfmeSearch(QObject* AOwner, QWidget* Parent, TAlign Align, TZVKMaste
     WatchControl(ctSelection);
     ctSelection->viewport()->installEventFilter(this);
 
-    lblSearchName = new QLabel(QStringLiteral("Name"), pnlControl);
-    lblSearchName->setTextFormat(Qt::PlainText);
+    lblSearchName = new TLabel(QStringLiteral("Name"), pnlControl);
     edFavourite = new QLineEdit(pnlControl);
     edFavourite->setObjectName(QStringLiteral("edFavourite"));
     SetColourRole(edFavourite, crField);
@@ -179,7 +180,7 @@ void TfmeSearch::LoadCriteria()
 void TfmeSearch::ReadCriteria()
 {
     ReadCriteriaInto(Search());
-    Search().RecordsPerPage = edRecords->value();
+    Search().RecordsPerPage = RecordsPerPageIn(edRecords);
 }
 
 void TfmeSearch::PrepareSearch()
@@ -212,9 +213,9 @@ void TfmeSearch::ToggleShortlist()
     ToggleShortlistOf(Search());
 }
 
-void TfmeSearch::LoadRowLogos()
+void TfmeSearch::ShowRowLogos(TfmeTeamRow* Row)
 {
-    LoadRowLogosOf(Search());
+    ShowTeamLogosOf(Row, Search());
 }
 
 void TfmeSearch::SaveClick()

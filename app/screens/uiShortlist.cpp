@@ -4,6 +4,7 @@
 #include "uiGrid.h"
 #include "uiShortlistHeader.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 
 #include <QDoubleSpinBox>
@@ -34,7 +35,7 @@ TfmeShortlist::TfmeShortlist(QObject* AOwner, QWidget* Parent, TAlign Align, TZV
     SetAlign(pnlFinalize, alClient);
     SetHelpKeyword(pnlFinalize, QStringLiteral("Finalize Panel"));
     auto label = [this](const QString& name, const QString& text, const QString& help) {
-        auto* l = new QLabel(text, pnlFinalize);
+        auto* l = new TLabel(text, pnlFinalize);
         l->setObjectName(name);
         SetHelpKeyword(l, help);
         WatchHelp(l);

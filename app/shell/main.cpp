@@ -2,21 +2,19 @@
 // whose client frame connects to the gateway; then the event loop.
 
 #include "uFormTools.h"
+#include "uHTMLHint.h"
 #include "uiMain.h"
 #include "uqzEnvironment.h"
 #include "uqzForm.h"
 #include "uqzGlobals.h"
+#include "uqzPlainText.h"
 #include "uqzTerminate.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QHelpEvent>
 #include <QLocale>
-#include <QMessageBox>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QScreen>
-#include <QToolTip>
 
 #include <chrono>
 #include <clocale>
@@ -36,46 +34,6 @@ public:
         } catch (...) {
             return false;
         }
-    }
-};
-
-// Hints stay up for 10 seconds.
-class THintTimings : public QObject {
-public:
-    static constexpr int HidePause = 10000;
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::ToolTip)
-            return false;
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || w->toolTip().isEmpty())
-            return false;
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), w->toolTip(), w, QRect(), HidePause);
-        return true;
-    }
-};
-
-// What a fatal stop shows: real message boxes, the main window hidden, the loop ended.
-class TWidgetPresenter final : public IPresenter {
-public:
-    QPointer<QWidget> MainWindow;
-
-    void HideMainWindow() override
-    {
-        if (MainWindow)
-            MainWindow->hide();
-    }
-    void ShowMessage(const QString& title, const QString& text) override
-    {
-        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, MainWindow && MainWindow->isVisible() ? MainWindow.data() : nullptr);
-        box.exec();
-    }
-    void RequestQuit() override
-    {
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     }
 };
 
@@ -99,8 +57,7 @@ int main(int argc, char** argv)
 
     PreferX11Platform(argc, argv);
     TApplication app(argc, argv);
-    THintTimings hints;
-    app.installEventFilter(&hints);
+    SetApplicationHintTimings(ClientHintTimings);
 
     BuildKind = 2;
     QApplication::setApplicationName(ProductName);
@@ -115,15 +72,15 @@ int main(int argc, char** argv)
     presenter.MainWindow = form;
 
     // A fatal stop while the form was built, or a client frame that could not connect: the
-    // form goes, and the program ends without a loop.
+    // form goes, and the program ends without a loop, as failed.
     if (Terminating.load() || !form->ClientFrame) {
         delete form;
         SetPresenter(nullptr);
-        return Terminating.load() ? 0 : 1;
+        return FatalExitStatus;
     }
     form->show();
     const int result = app.exec();
     delete form;
     SetPresenter(nullptr);
-    return result;
+    return ExitStatus(result);
 }

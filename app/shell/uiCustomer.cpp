@@ -1,6 +1,7 @@
 #include "uiCustomer.h"
 
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 
 #include <QLabel>
 
@@ -10,7 +11,7 @@ TfmeCustomer::TfmeCustomer(QObject* AOwner, QWidget* Parent, TAlign Align, TOwne
     resize(414, height());
     RzPanel1 = new TBufferPanel(this);
     RzPanel1->setGeometry(104, 72, 185, 41);
-    auto* caption = new QLabel(QStringLiteral("Customer"), RzPanel1);
+    auto* caption = new TLabel(QStringLiteral("Customer"), RzPanel1);
     caption->setAlignment(Qt::AlignCenter);
     SetAlign(caption, alClient);
 }

@@ -1,10 +1,12 @@
 #include "uiEntry.h"
 
+#include "ucProtocol01.h"
 #include "uiPictures.h"
 #include "uiTerms.h"
 #include "uqzConfig.h"
 #include "uqzOLEControl.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzSettings.h"
 #include "uqzStateButton.h"
 #include "uqzTerminate.h"
@@ -93,7 +95,7 @@ TStateButton* Button(QWidget* parent, const QString& caption, int width, int hei
 
 QLabel* Label(QWidget* parent, const QString& caption, int x, int y)
 {
-    auto* l = new QLabel(caption, parent);
+    auto* l = new TLabel(caption, parent);
     l->move(x, y);
     l->adjustSize();
     return l;
@@ -268,7 +270,7 @@ void TfmeEntry::BuildControls()
     };
 
     // Behind the news: seen only while an upgrade runs.
-    lblUpgrading = new QLabel(QStringLiteral("Please wait while your system is upgraded."), pnlScreen);
+    lblUpgrading = new TLabel(QStringLiteral("Please wait while your system is upgraded."), pnlScreen);
     lblUpgrading->adjustSize();
     pbUpgrade = new TUpgradeBar(pnlScreen);
     pbUpgrade->resize(353, 16);
@@ -290,6 +292,8 @@ void TfmeEntry::BuildControls()
         if (url != QUrl(QStringLiteral("about:blank")))
             wbNews->Navigate(QUrl(QStringLiteral("about:blank")));
     };
+    // The news page and every page it goes to are web pages, as the server's address must be.
+    wbNews->OnBeforeNavigate = [](const QUrl& url) { return IsWebPage(url); };
     wbNews->OnContextMenu = [this] { Help(wbNews); };
     wbNews->OnWheel = [this](int delta) { ScrollNews(delta); };
 
@@ -429,9 +433,11 @@ void TfmeEntry::AreaEvent(QObject* Sender, int Code)
     case TCommandCode::Logout:
         RunRequest([&] { Master->Logout(); });
         break;
-    case TOwnerCode::SessionConnected:
-        wbNews->Navigate(QUrl(ClientSettings().GetSettings().NewsURL));
+    case TOwnerCode::SessionConnected: {
+        const QUrl news(ClientSettings().GetSettings().NewsURL);
+        wbNews->Navigate(IsWebUrl(news) ? news : QUrl(QStringLiteral("about:blank")));
         break;
+    }
     case TOwnerCode::ServerSetChanged:
         UpdateServerIcons();
         UpdateLoginPanel();
@@ -617,10 +623,7 @@ void TfmeEntry::ScrollNews(int Delta)
 
 QByteArray TfmeEntry::UpgradeBaseURL()
 {
-    QByteArray base = Config::ServiceURL();
-    while (base.endsWith('/'))
-        base.chop(1);
-    return base + "/gate/";
+    return ::UpgradeBaseURL().toUtf8();
 }
 
 void TfmeEntry::EntryUpgrade()

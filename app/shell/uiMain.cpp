@@ -1,11 +1,14 @@
 #include "uiMain.h"
 
+#include "uHTMLHint.h"
 #include "uZVKCodes.h"
 #include "uiBase.h"
 #include "uiPictures.h"
 #include "uqzColours.h"
 #include "uqzConfig.h"
 #include "uqzEnvironment.h"
+#include "uqzOLEControl.h"
+#include "uqzPlainText.h"
 #include "uqzSettings.h"
 #include "uqzStateButton.h"
 #include "uqzTimer.h"
@@ -121,6 +124,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TZVKForm(parent)
     setPalette(pal);
     BuildControls();
     BindHelp();
+    HintHandler = new THTMLHint(this);
     new TKeyPreview(this);
     try {
         FormCreate();
@@ -146,8 +150,7 @@ void TfrmMain::BuildControls()
     bnLogout = MainButton(this, QStringLiteral("Log out"), QStringLiteral("Logout Button"));
     bnLogout->hide();
 
-    lblStatus = new QLabel(pnlStatus);
-    lblStatus->setTextFormat(Qt::PlainText);
+    lblStatus = new TLabel(pnlStatus);
     lblStatus->setAttribute(Qt::WA_TranslucentBackground);
     lblStatus->setGeometry(16, 10, 374, 14);
     SetHelpKeyword(lblStatus, QStringLiteral("Status Bar"));
@@ -200,9 +203,7 @@ void TfrmMain::BuildControls()
         if (b == Qt::LeftButton) {
             EnterMiniMode();
             const QUrl url(QString::fromUtf8(Config::WebSite()));
-            const QString scheme = url.scheme().toLower();
-            if (url.isValid() && !url.host().isEmpty() &&
-                (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && UrlOpener)
+            if (IsWebUrl(url) && UrlOpener)
                 UrlOpener(url);
         } else if (b == Qt::RightButton) {
             Help(s);

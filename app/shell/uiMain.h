@@ -14,6 +14,7 @@
 
 class QLabel;
 class TEventTimer;
+class THTMLHint;
 class TfmeClientBase;
 class TImage;
 class TRampTimer;
@@ -57,6 +58,8 @@ public:
     TRampTimer* timerStatus;
     TEventTimer* timerClear;
     TEventTimer* timerBlink;
+    // Shows every hint of the application.
+    THTMLHint* HintHandler;
 
     void MainFormEvent(QObject* Sender, int Code);
     void ShowStatusMessage(QObject* Sender);

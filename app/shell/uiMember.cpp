@@ -17,6 +17,7 @@
 #include "uiShortlist.h"
 #include "uqzGroupBar.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzSettings.h"
 #include "uqzStateButton.h"
 
@@ -57,8 +58,7 @@ TBufferPanel* Panel(QWidget* parent, TAlign align, int width, int height, TColou
 
 QLabel* Label(QWidget* parent, const QString& text, bool bold = false)
 {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
+    auto* l = new TLabel(text, parent);
     l->setFixedHeight(16);
     l->setContentsMargins(6, 0, 0, 0);
     if (bold) {
@@ -213,8 +213,7 @@ void TfmeMember::BuildControls()
 
     pnlServerTime = Panel(pnlRight, alBottom, 120, 22, 0xC1A283, crPrimary);
     SetHelpKeyword(pnlServerTime, QStringLiteral("Server Time"));
-    lblServerTime = new QLabel(pnlServerTime);
-    lblServerTime->setTextFormat(Qt::PlainText);
+    lblServerTime = new TLabel(pnlServerTime);
     lblServerTime->setAlignment(Qt::AlignCenter);
     SetAlign(lblServerTime, alClient);
     SetHelpKeyword(lblServerTime, QStringLiteral("Server Time"));
@@ -232,8 +231,7 @@ void TfmeMember::BuildControls()
     pnlTitle = Panel(pnlCentre, alTop, 421, 22, 0xF1FCFE, crTertiary);
     pnlTitle->SetBorderOuter(fsFlat);
     pnlTitle->SetBorderSides(sdBottom);
-    lblTitle = new QLabel(pnlTitle);
-    lblTitle->setTextFormat(Qt::PlainText);
+    lblTitle = new TLabel(pnlTitle);
     lblTitle->setAlignment(Qt::AlignCenter);
     lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont bold = lblTitle->font();
@@ -440,13 +438,19 @@ void TfmeMember::AreaEvent(QObject* Sender, int Code)
         break;
     case TOwnerCode::GridShown:
         Grid->ApplyButtonColours();
-        SetAlign(pnlMember, alTop);
+        if (Align(pnlMember) == alClient) {
+            // Back to the height it had before it was stretched over the list's room.
+            SetAlign(pnlMember, alTop);
+            pnlMember->resize(pnlMember->width(), memberHeight_);
+        }
         Grid->show();
         Realign(this);
         break;
     case TOwnerCode::GridHidden:
         Grid->hide();
         // The screen takes the whole area while it has no list.
+        if (Align(pnlMember) == alTop)
+            memberHeight_ = pnlMember->height();
         SetAlign(pnlMember, alClient);
         Realign(this);
         break;

@@ -1,6 +1,7 @@
 #include "uiMenuCaption.h"
 
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -16,8 +17,7 @@ TMenuCaption::TMenuCaption(QWidget* parent) : TGroupBarFrame(parent)
     SetColourRole(pnlCaption, crPrimary);
     pnlCaption->setCursor(Qt::PointingHandCursor);
     SetAlign(pnlCaption, alClient);
-    lblCaption = new QLabel(pnlCaption);
-    lblCaption->setTextFormat(Qt::PlainText);
+    lblCaption = new TLabel(pnlCaption);
     lblCaption->setAlignment(Qt::AlignCenter);
     lblCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = lblCaption->font();

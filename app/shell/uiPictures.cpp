@@ -1,10 +1,13 @@
 #include "uiPictures.h"
 
 #include <QFont>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+
+#include <vector>
 
 QPixmap ServerIcon(QChar Letter, bool Online)
 {
@@ -29,11 +32,12 @@ QPixmap ServerIcon(QChar Letter, bool Online)
     return pixmap;
 }
 
-QPixmap ProductLogo(const QSize& Size, const QString& Name)
+namespace {
+QImage DrawProductLogo(const QSize& Size, const QString& Name)
 {
-    QPixmap pixmap(Size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    QImage image(Size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = Size.width(), h = Size.height();
 
@@ -71,5 +75,24 @@ QPixmap ProductLogo(const QSize& Size, const QString& Name)
     p.setPen(steel.darker(120));
     p.drawText(QRectF(0, h * 0.86, w, h * 0.14), Qt::AlignHCenter | Qt::AlignTop,
                QStringLiteral("football odds research"));
-    return pixmap;
+    return image;
+}
+}  // namespace
+
+QPixmap ProductLogo(const QSize& Size, const QString& Name)
+{
+    // Drawn once: the entry and member areas both show it, and the name in large type is the
+    // slowest thing either draws while the program starts. Kept as an image, which needs no
+    // application to go away at the end.
+    struct TLogo {
+        QSize size;
+        QString name;
+        QImage image;
+    };
+    static std::vector<TLogo> drawn;
+    for (const TLogo& logo : drawn)
+        if (logo.size == Size && logo.name == Name)
+            return QPixmap::fromImage(logo.image);
+    drawn.push_back({Size, Name, DrawProductLogo(Size, Name)});
+    return QPixmap::fromImage(drawn.back().image);
 }

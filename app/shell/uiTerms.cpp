@@ -1,6 +1,7 @@
 #include "uiTerms.h"
 
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 #include "uqzTerminate.h"
 
@@ -29,7 +30,7 @@ TfrmTerms::TfrmTerms(QWidget* Parent, int Width, int Height, const QString& Text
     bnMinimize->hide();
     bnMaximize->hide();
 
-    lblTitle = new QLabel(QStringLiteral("Guarantee and Disclaimers"), pnlTerms);
+    lblTitle = new TLabel(QStringLiteral("Guarantee and Disclaimers"), pnlTerms);
     QFont bold = font;
     bold.setBold(true);
     lblTitle->setFont(bold);

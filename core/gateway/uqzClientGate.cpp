@@ -3,6 +3,7 @@
 #include "uqzSettings.h"
 #include "uqzTerminate.h"
 #include "uqzTimings.h"
+#include "uqzTransport.h"
 
 TfrmClientGate::TfrmClientGate() : GateRIO(std::make_unique<TSOAPServerGate>()) {}
 
@@ -22,12 +23,16 @@ void TClientGate::Send()
 {
     if (!protocol_)
         throw Exception(QStringLiteral("The gate has no session"));
+    // What goes out may carry a secret under its cipher: no copy of it outlives the call.
     QByteArray request;
     request.swap(protocol_->Request);
-    const QString reply = module_.GateRIO->Send(QString::fromLatin1(request));
+    QString text = SOAPText(request);
+    const TWipeOnExit wipeText(text);
+    SecureWipe(request);
+    const QString reply = module_.GateRIO->Send(text);
     if (reply.isEmpty())
         throw Exception();
-    protocol_->Response = reply.toUtf8();
+    protocol_->Response = SOAPBytes(reply);
 }
 
 void TClientGate::TimedSend()
@@ -60,7 +65,13 @@ void TClientGate::InitializeComms()
         protocol_->ReadHello();
         Send();
         protocol_->ReadLogin();
-        module_.GateRIO->SetURL(ClientSettings().GetSettings().GateURL);
+        // The reply names where the session goes on; nothing is sent there unless the
+        // address keeps the session as private as the entry did.
+        const QString sessionURL = ClientSettings().GetSettings().GateURL;
+        if (const QString refusal = SessionURLRefusal(entryURL_.toUtf8(), sessionURL.toUtf8());
+            !refusal.isEmpty())
+            throw Exception(refusal);
+        module_.GateRIO->SetURL(sessionURL);
     } catch (const EIPBlocked& e) {
         HandleCommsError(e, true);
     } catch (const Exception& e) {
@@ -95,6 +106,7 @@ void TClientGate::Execute(TCall& call)
         protocol_->ScreenID = call.ScreenID;
         protocol_->MethodID = call.MethodID;
         protocol_->Payload = call.Payload;
+        const TWipeOnExit wipePayload(protocol_->Payload);
         protocol_->BuildRequest();
         TimedSend();
         protocol_->ReadReply();

@@ -56,8 +56,12 @@ QByteArray TCompression::Decompress(const QByteArray& compressed, qsizetype limi
         const uInt before = zs.avail_out;
         rc = inflate(&zs, Z_NO_FLUSH);
         produced += qsizetype(before - zs.avail_out);
-        if (rc == Z_STREAM_END)
+        if (rc == Z_STREAM_END) {
+            // The body is the stream alone; anything behind its checksum was not sent as such.
+            if (zs.avail_in > 0 || inLeft > 0)
+                throw EDecompressionError(QStringLiteral("Decompression error: data after the end of the stream"));
             break;
+        }
         if (rc == Z_BUF_ERROR && zs.avail_in == 0 && inLeft == 0 && zs.avail_out > 0)
             throw EDecompressionError(QStringLiteral("Decompression error: truncated stream"));
         if (rc != Z_OK && rc != Z_BUF_ERROR)

@@ -16,8 +16,8 @@ public:
     // No reply of the gateway comes near this; a larger one is refused rather than held.
     static constexpr qsizetype MaxInflatedSize = qsizetype(256) * 1024 * 1024;
 
-    // Inflates the whole stream; the output grows as inflate produces it (nothing in the
-    // stream is trusted to tell its size).
+    // Inflates the whole stream, which must fill Compressed to its last byte; the output grows
+    // as inflate produces it (nothing in the stream is trusted to tell its size).
     QByteArray Decompress(const QByteArray& compressed, qsizetype limit = MaxInflatedSize) const;
 
     // The deflated form, for tests and tools that speak the gateway's side.

@@ -1,11 +1,11 @@
 #include "uqzGateway.h"
 
+#include "uqzTransport.h"
+
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <curl/curl.h>
-
-#include <mutex>
 
 namespace {
 const QString kEnvelopeNS = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
@@ -17,12 +17,6 @@ const QString kInstanceNS = QStringLiteral("http://www.w3.org/2001/XMLSchema-ins
 QString ElementText(QXmlStreamReader& xml)
 {
     return xml.readElementText(QXmlStreamReader::IncludeChildElements);
-}
-
-void CurlGlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 struct TBody {
@@ -52,6 +46,16 @@ struct TCurlHandle {
             curl_easy_cleanup(curl);
     }
 };
+}
+
+QString SOAPText(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+QByteArray SOAPBytes(const QString& text)
+{
+    return Latin1Bytes(text);
 }
 
 QByteArray BuildSendEnvelope(const QString& text)
@@ -151,7 +155,8 @@ QString TSOAPServerGate::Send(const QString& text)
     if (url_.isEmpty())
         throw ESOAPError(QStringLiteral("No gateway address"));
     const QByteArray url = url_.toUtf8();
-    const QByteArray envelope = BuildSendEnvelope(text);
+    QByteArray envelope = BuildSendEnvelope(text);
+    const TWipeOnExit wipeEnvelope(envelope);
 
     TCurlHandle h;
     if (!h.curl)
@@ -164,11 +169,9 @@ QString TSOAPServerGate::Send(const QString& text)
     h.headers = curl_slist_append(h.headers, "Expect:");
 
     CURL* c = h.curl;
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Refused before anything is sent: nothing reaches a host the rule forbids.
+    if (const QString refusal = SetTransferURL(c, url); !refusal.isEmpty())
+        throw ESOAPError(refusal);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Kestrano/" KESTRANO_VERSION_TEXT);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, h.headers);
     curl_easy_setopt(c, CURLOPT_POST, 1L);
@@ -185,11 +188,8 @@ QString TSOAPServerGate::Send(const QString& text)
     const CURLcode rc = curl_easy_perform(c);
     if (body.tooLarge)
         throw ESOAPError(QStringLiteral("The gateway's response is too large"));
-    if (rc != CURLE_OK) {
-        const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
-                                              : QString::fromUtf8(curl_easy_strerror(rc));
-        throw ESOAPError(detail);
-    }
+    if (rc != CURLE_OK)
+        throw ESOAPError(TransferFailure(rc, errorBuffer));
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200 && status < 300)

@@ -37,6 +37,12 @@ public:
     using Exception::Exception;
 };
 
+// The SOAP string of a byte string of the wire and back, alike in both directions: one
+// character per byte (Latin-1). A reply character beyond U+00FF has no byte; it reads as
+// NoLatin1Byte, which no weave alphabet holds.
+QString SOAPText(const QByteArray& bytes);
+QByteArray SOAPBytes(const QString& text);
+
 // The envelope of one Send call, and the reading of its answer (separate from the transport
 // so that both can be checked byte for byte).
 QByteArray BuildSendEnvelope(const QString& text);

@@ -2,10 +2,10 @@
 
 #include "uqzConfig.h"
 
+#include <QChar>
 #include <QtEndian>
 
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -16,21 +16,8 @@ constexpr int kMaxKey = 56;
 inline std::uint32_t Load(const quint8* p) { return qFromBigEndian<std::uint32_t>(p); }
 inline void Store(quint8* p, std::uint32_t v) { qToBigEndian<std::uint32_t>(v, p); }
 
-// Survives dead-store elimination, unlike a plain memset before the memory goes away.
-inline void Wipe(void* p, std::size_t n)
-{
-    if (n)
-        explicit_bzero(p, n);
-}
-
-void Wipe(QByteArray& b)
-{
-    if (b.isEmpty())
-        return;
-    if (b.isDetached())
-        Wipe(b.data(), size_t(b.size()));
-    b.clear();  // a shared buffer is its other owner's to wipe
-}
+inline void Wipe(void* p, std::size_t n) { SecureWipe(p, n); }
+inline void Wipe(QByteArray& b) { SecureWipe(b); }
 
 #define WEAVE_F(x)                                                                                 \
     (((S[0][(x) >> 24] + S[1][((x) >> 16) & 0xFF]) ^ S[2][((x) >> 8) & 0xFF]) + S[3][(x) & 0xFF])
@@ -76,19 +63,21 @@ void StraightBlocks(const std::uint32_t* P, const std::uint32_t (*S)[256], quint
     }
 }
 
-// Index of every alphabet character, -1 elsewhere; the alphabet must be 64 distinct bytes.
+// Index of every alphabet character, -1 elsewhere; the alphabet must be 64 distinct printable
+// characters, one byte each (Latin-1), so that they travel in any text unchanged.
 struct TAlphabet {
     explicit TAlphabet(const QByteArray& alphabet) : chars(alphabet)
     {
         std::memset(index, -1, sizeof index);
         bool ok = alphabet.size() == 64;
         for (int i = 0; ok && i < 64; ++i) {
-            auto& slot = index[quint8(alphabet[i])];
-            ok = slot < 0;
+            const quint8 c = quint8(alphabet[i]);
+            auto& slot = index[c];
+            ok = slot < 0 && QChar::isPrint(char32_t(c));
             slot = qint8(i);
         }
         if (!ok)
-            AssertionFailure(QStringLiteral("WeaveAlphabet must hold 64 distinct characters"));
+            AssertionFailure(QStringLiteral("WeaveAlphabet must hold 64 distinct printable characters"));
     }
     const QByteArray& chars;
     qint8 index[256];
@@ -356,5 +345,7 @@ void Weave(const QByteArray& Salt, QByteArray& Data, bool Encrypt)
     }
     QByteArray result = Encrypt ? weave.Encrypt(Data) : weave.Decrypt(Data);
     weave.Burn();
+    if (Encrypt)
+        Wipe(Data);  // the clear text goes no further than its cipher
     Data = std::move(result);
 }

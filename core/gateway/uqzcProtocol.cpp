@@ -218,6 +218,9 @@ void TClientProtocol::CheckStatus()
 
 void TClientProtocol::CheckReplyLength(QByteArray& text)
 {
+    // Too short to hold its own length is damage of the same kind as a length that lies.
+    if (text.size() < 4)
+        throw Exception(QStringLiteral("Response CRC mismatch"));
     const qint32 expected = TSplice::TakeRaw<qint32>(text);
     if (expected < 0 || qsizetype(expected) != text.size())
         throw Exception(QStringLiteral("Response CRC mismatch"));

@@ -3,6 +3,8 @@
 #include "uqzDefaults.h"
 #include "uqzGlobals.h"
 
+#include <QString>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -17,4 +19,9 @@ QByteArray ConfigValue(const char* name)
         return QByteArray(entry.value);
     }
     throw Exception(QStringLiteral("Unknown setting ") + QLatin1String(name));
+}
+
+QByteArray Config::WeaveAlphabet()
+{
+    return Latin1Bytes(QString::fromUtf8(ConfigValue("WeaveAlphabet")));
 }

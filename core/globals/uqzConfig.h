@@ -13,7 +13,8 @@ inline QByteArray OuterKey() { return ConfigValue("OuterKey"); }
 inline QByteArray LoginToken() { return ConfigValue("LoginToken"); }
 inline QByteArray IVBase() { return ConfigValue("IVBase"); }
 inline QByteArray KeyBase() { return ConfigValue("KeyBase"); }
-inline QByteArray WeaveAlphabet() { return ConfigValue("WeaveAlphabet"); }
+// The setting is UTF-8 text like every other; the cipher takes it one byte per character.
+QByteArray WeaveAlphabet();
 inline QByteArray DownloadSite() { return ConfigValue("DownloadSite"); }
 inline QByteArray PublicIPPageURL() { return ConfigValue("PublicIPPageURL"); }
 inline QByteArray IPInfoPageURL() { return ConfigValue("IPInfoPageURL"); }

@@ -2,6 +2,8 @@
 
 #include "uqzGlobals.h"
 
+#include <QTime>
+
 #include <cmath>
 
 namespace {
@@ -54,4 +56,108 @@ TDateTime ToDateTime(const QDateTime& dateTime)
     const double days = double(kEpoch.daysTo(dateTime.date()));
     const double frac = dateTime.time().msecsSinceStartOfDay() / kMsecPerDay;
     return days >= 0 ? days + frac : days - frac;
+}
+
+namespace {
+const char* const kShortDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+const char* const kLongDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+constexpr QChar kDateSeparator = QLatin1Char('-');
+constexpr QChar kTimeSeparator = QLatin1Char(':');
+
+QString Digits(int value, int width)
+{
+    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
+}  // namespace
+
+QString FormatDateTime(const QString& pattern, TDateTime value)
+{
+    const QDateTime at = DateTimeOf(value);
+    const QDate date = at.date();
+    const QTime time = at.time();
+    QString out;
+    bool afterHour = false;   // an m that follows an hour is a minute
+    qsizetype i = 0;
+    const qsizetype n = pattern.size();
+    const auto run = [&](QChar c) {
+        qsizetype k = i;
+        while (k < n && pattern.at(k).toLower() == c)
+            ++k;
+        return k - i;
+    };
+    while (i < n) {
+        const QChar c = pattern.at(i);
+        const QChar lower = c.toLower();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype close = pattern.indexOf(c, i + 1);
+            const qsizetype end = close < 0 ? n : close;
+            out += pattern.mid(i + 1, end - i - 1);
+            i = close < 0 ? n : close + 1;
+            continue;
+        }
+        if (c == QLatin1Char('/')) {
+            out += kDateSeparator;
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char(':')) {
+            out += kTimeSeparator;
+            ++i;
+            continue;
+        }
+        const qsizetype count = run(lower);
+        if (lower == QLatin1Char('d')) {
+            const int weekday = date.dayOfWeek() - 1;
+            if (count == 1)
+                out += QString::number(date.day());
+            else if (count == 2)
+                out += Digits(date.day(), 2);
+            else if (count == 3)
+                out += QLatin1String(kShortDays[weekday]);
+            else
+                out += QLatin1String(kLongDays[weekday]);
+            i += count;
+            afterHour = false;
+        } else if (lower == QLatin1Char('m')) {
+            if (afterHour && count <= 2)
+                out += count == 1 ? QString::number(time.minute()) : Digits(time.minute(), 2);
+            else if (count == 1)
+                out += QString::number(date.month());
+            else if (count == 2)
+                out += Digits(date.month(), 2);
+            else if (count == 3)
+                out += QLatin1String(kShortMonths[date.month() - 1]);
+            else
+                out += QLatin1String(kLongMonths[date.month() - 1]);
+            i += count;
+            afterHour = false;
+        } else if (lower == QLatin1Char('y')) {
+            out += count <= 2 ? Digits(date.year() % 100, 2) : Digits(date.year(), 4);
+            i += count;
+            afterHour = false;
+        } else if (lower == QLatin1Char('h')) {
+            out += count == 1 ? QString::number(time.hour()) : Digits(time.hour(), 2);
+            i += count;
+            afterHour = true;
+        } else if (lower == QLatin1Char('n')) {
+            out += count == 1 ? QString::number(time.minute()) : Digits(time.minute(), 2);
+            i += count;
+            afterHour = false;
+        } else if (lower == QLatin1Char('s')) {
+            out += count == 1 ? QString::number(time.second()) : Digits(time.second(), 2);
+            i += count;
+            afterHour = false;
+        } else if (lower == QLatin1Char('z')) {
+            out += count < 3 ? QString::number(time.msec()) : Digits(time.msec(), 3);
+            i += count;
+            afterHour = false;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
 }

@@ -14,3 +14,9 @@ QDate DateOf(TDateTime value);
 QDateTime DateTimeOf(TDateTime value);
 TDateTime ToDateTime(const QDate& date);
 TDateTime ToDateTime(const QDateTime& dateTime);
+
+// A date-time as the class library's format patterns write it: d dd ddd dddd, m mm mmm mmmm
+// (m and mm right after an hour are minutes), yy yyyy, h hh, n nn, s ss, z zzz; "/" is the
+// program's date separator "-", ":" its time separator; text in quotes stands as it is.
+// Day and month names are the English short and long ones.
+QString FormatDateTime(const QString& pattern, TDateTime value);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 QString ProductName;
 QString ProductPrefix;
@@ -30,26 +31,45 @@ void AssertionFailure(const QString& what)
 
 // ---- TSync ----
 
+int* TSync::ReadsOf(std::thread::id thread)
+{
+    for (auto& [id, count] : readers_)
+        if (id == thread)
+            return &count;
+    return nullptr;
+}
+
 void TSync::BeginRead()
 {
     std::unique_lock lock(mutex_);
-    if (writeDepth_ > 0 && writer_ == std::this_thread::get_id()) {
+    const auto self = std::this_thread::get_id();
+    if (writeDepth_ > 0 && writer_ == self) {
         ++writeDepth_;  // the writer may read what it is writing
+        return;
+    }
+    // A thread that reads already goes on: a writer waiting for it would otherwise wait for ever.
+    if (int* reads = ReadsOf(self)) {
+        ++*reads;
         return;
     }
     // Waiting writers go first, so a stream of readers cannot starve them.
     changed_.wait(lock, [this] { return writeDepth_ == 0 && waitingWriters_ == 0; });
-    ++readers_;
+    readers_.emplace_back(self, 1);
 }
 
 void TSync::EndRead()
 {
     std::unique_lock lock(mutex_);
-    if (writeDepth_ > 0 && writer_ == std::this_thread::get_id()) {
+    const auto self = std::this_thread::get_id();
+    if (writeDepth_ > 0 && writer_ == self) {
         --writeDepth_;
         return;
     }
-    if (readers_ > 0 && --readers_ == 0)
+    int* reads = ReadsOf(self);
+    if (!reads || --*reads > 0)
+        return;
+    std::erase_if(readers_, [self](const auto& r) { return r.first == self; });
+    if (readers_.empty())
         changed_.notify_all();
 }
 
@@ -61,8 +81,10 @@ void TSync::BeginWrite()
         ++writeDepth_;
         return;
     }
+    if (ReadsOf(self))
+        AssertionFailure(QStringLiteral("a thread that holds the read lock cannot take the write lock"));
     ++waitingWriters_;
-    changed_.wait(lock, [this] { return writeDepth_ == 0 && readers_ == 0; });
+    changed_.wait(lock, [this] { return writeDepth_ == 0 && readers_.empty(); });
     --waitingWriters_;
     writer_ = self;
     writeDepth_ = 1;
@@ -77,6 +99,12 @@ void TSync::EndWrite()
         writer_ = {};
         changed_.notify_all();
     }
+}
+
+int TSync::WaitingWriters() const
+{
+    std::lock_guard lock(mutex_);
+    return waitingWriters_;
 }
 
 // ---- TSearchList ----
@@ -228,6 +256,48 @@ QByteArray RandomString(int n)
     for (int i = 0; i < n; ++i)
         out[i] = char(quint8(rng->bounded(223) + 33));
     return out;
+}
+
+QByteArray Latin1Bytes(const QString& text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* o = out.data();
+    for (const QChar c : text)
+        *o++ = c.unicode() <= 0xFF ? char(c.unicode()) : NoLatin1Byte;
+    return out;
+}
+
+void SecureWipe(void* p, std::size_t n)
+{
+    if (p && n)
+        explicit_bzero(p, n);
+}
+
+namespace {
+// The whole allocation, with the room before the first element and after the last.
+template <class S>
+void WipeAllocation(S& s)
+{
+    if (!s.isDetached())
+        return;
+    auto& d = s.data_ptr();
+    if (!d.data() || d.constAllocatedCapacity() == 0)
+        return;
+    auto* begin = d.data() - d.freeSpaceAtBegin();
+    SecureWipe(begin, size_t(d.constAllocatedCapacity()) * sizeof(*begin));
+}
+}
+
+void SecureWipe(QByteArray& s)
+{
+    WipeAllocation(s);
+    s.clear();
+}
+
+void SecureWipe(QString& s)
+{
+    WipeAllocation(s);
+    s.clear();
 }
 
 void MoveBytes(const quint8* source, quint8* dest, int count)

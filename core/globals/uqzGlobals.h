@@ -12,6 +12,8 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // ---- identity globals (filled by the product constants at start-up) ----
 extern QString ProductName;
@@ -73,18 +75,27 @@ public:
 // Raises an EAssertionFailed whose message starts "Assertion failure".
 [[noreturn]] void AssertionFailure(const QString& what);
 
-// ---- TSync: many readers or one writer; the writer may re-enter ----
+// ---- TSync: many readers or one writer; readers and the writer may re-enter ----
 class TSync {
 public:
+    // A thread that already reads reads again at once, even with a writer waiting.
     void BeginRead();
     void EndRead();
+    // Raises EAssertionFailed at once when the calling thread holds the read lock: it would
+    // wait for its own read to end.
     void BeginWrite();
     void EndWrite();
 
+    // Threads waiting in BeginWrite.
+    int WaitingWriters() const;
+
 private:
-    std::mutex mutex_;
+    // The calling thread's count of reads held, or nullptr.
+    int* ReadsOf(std::thread::id thread);
+
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
-    int readers_ = 0;
+    std::vector<std::pair<std::thread::id, int>> readers_;  // each reading thread, with its depth
     int writeDepth_ = 0;      // nested BeginWrite (and BeginRead) calls of the writer
     int waitingWriters_ = 0;
     std::thread::id writer_;
@@ -157,3 +168,30 @@ double StrToDateDMY(const QString& text);
 QString VersionText();
 QByteArray RandomString(int n);
 void MoveBytes(const quint8* source, quint8* dest, int count);
+
+// Wire text is one byte per character, the byte being the character's number (Latin-1):
+// QString::fromLatin1 one way, Latin1Bytes the other. A character beyond U+00FF has no byte and
+// becomes NoLatin1Byte (SUB), a control character that no text of the wire holds.
+inline constexpr char NoLatin1Byte = '\x1A';
+QByteArray Latin1Bytes(const QString& text);
+
+// ---- secrets ----
+// Overwrites the memory with zeros in a way the compiler cannot drop as a dead store.
+void SecureWipe(void* p, std::size_t n);
+// Overwrites the bytes (or characters) when nothing else shares them, then empties s. A shared
+// buffer is left to its other owner, who wipes it in turn.
+void SecureWipe(QByteArray& s);
+void SecureWipe(QString& s);
+
+// Wipes a string when the scope ends, on every path out of it.
+template <class S>
+class TWipeOnExit {
+public:
+    explicit TWipeOnExit(S& s) : s_(s) {}
+    ~TWipeOnExit() { SecureWipe(s_); }
+    TWipeOnExit(const TWipeOnExit&) = delete;
+    TWipeOnExit& operator=(const TWipeOnExit&) = delete;
+
+private:
+    S& s_;
+};

@@ -2,6 +2,7 @@
 
 #include "uqzStrings.h"
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -76,24 +77,43 @@ bool TParser::InsideTag() const
 
 bool TParser::NextTag()
 {
-    static const TStringArray closing{QByteArray(">")};
+    // One pass over the text: each '>' and '<' search goes on from where the previous one
+    // stopped, so a page of many '>' and few '<' costs no more than any other. The steps and
+    // their outcome are those of searching afresh at each step.
+    const qsizetype n = text_.size();
+    const char* t = text_.constData();
+    // The 0-based index of the next c at or after from; n when there is none.
+    auto next = [t, n](char c, qsizetype from) -> qsizetype {
+        if (from >= n)
+            return n;
+        const void* p = std::memchr(t + from, c, size_t(n - from));
+        return p ? static_cast<const char*>(p) - t : n;
+    };
+    if (position_ < 1)
+        return false;  // an empty text has nothing to find
     const int saved = position_;
-    const int end = int(text_.size());
+    qsizetype at = position_ - 1;     // the position, 0-based
+    qsizetype gt = next('>', at);     // the next '>' at or after it
+    qsizetype lt = -1;                // the next '<' at or after it, once looked for
     for (;;) {
-        if (!FindMark(closing, true))
+        if (gt >= n) {
+            position_ = int(at + 1);  // no '>' remains: stay where the search started
             return false;
-        ++position_;
-        while (position_ <= end && AtWhitespace())
-            ++position_;
-        const int gt = FindFrom(">", true);
-        const int lt = FindFrom("<", true);
-        if (lt == position_)
+        }
+        at = gt + 1;
+        while (at < n && IsBlank(t[at]))
+            ++at;
+        gt = next('>', at);
+        if (lt < at)
+            lt = next('<', at);
+        if (lt == at && at < n)
             continue;  // a tag follows straight away: no text between these two
-        if (gt >= lt) {
-            if (position_ > end) {
+        if (lt >= n || (gt < n && gt > lt)) {  // no '>' before the next '<', or no '<' left
+            if (at >= n) {
                 position_ = saved;
                 return false;
             }
+            position_ = int(at + 1);
             return true;
         }
         // A '>' before the next '<' was part of a tag's inside (an attribute value): go on.

@@ -15,11 +15,7 @@ public:
     {
         std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
     }
-    void RequestQuit() override
-    {
-        if (auto* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    }
+    void RequestQuit() override { QuitAfterFatalStop(); }
 };
 
 TConsolePresenter consolePresenter;
@@ -56,6 +52,17 @@ void TerminateWithMessage(const QString& message)
     if (!message.isEmpty())
         p.ShowMessage(ApplicationTitle(), message);
     p.RequestQuit();
+}
+
+int ExitStatus(int LoopResult)
+{
+    return Terminating.load() ? FatalExitStatus : LoopResult;
+}
+
+void QuitAfterFatalStop()
+{
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(FatalExitStatus); }, Qt::QueuedConnection);
 }
 
 void ResetTerminatingForTests()

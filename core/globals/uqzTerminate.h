@@ -29,5 +29,13 @@ void ShowMessage(const QString& text);
 // Acts once per run; sets Terminating. Returns to the caller, which then unwinds.
 void TerminateWithMessage(const QString& message);
 
+// The status the program ends with after a fatal stop, so that scripts and session managers
+// see that it failed.
+constexpr int FatalExitStatus = 1;
+// The program's exit status: FatalExitStatus once a fatal stop happened, else LoopResult.
+int ExitStatus(int LoopResult);
+// Ends the event loop at its next turn with FatalExitStatus: what a presenter's RequestQuit does.
+void QuitAfterFatalStop();
+
 // For tests only: the run may stop again.
 void ResetTerminatingForTests();

@@ -81,6 +81,8 @@ void TZVKMaster::Login()
     using T = TZVKMaster;
     static const TMethodDef<T> m{4, {&T::MemberName, &T::Password, &T::PublicIP, &T::CPUSpeed, &T::IPInfo}, {}};
     Exchange(m);
+    // The password has travelled; it does not stay behind in memory.
+    SecureWipe(Password);
 }
 
 void TZVKMaster::Logout()

@@ -163,18 +163,38 @@ void TProxy::Exchange(const TMethodDef<T>& Method)
 {
     T& self = static_cast<T&>(*this);
     try {
+        // A payload may carry a secret (the password): it is built in one buffer that never
+        // has to grow, so no copy is left behind, and wiped once the call is over.
         TCall call;
+        const TWipeOnExit wipe(call.Payload);
+        qsizetype size = 0;
+        for (const TFieldRef<T>& field : Method.Sends)
+            std::visit(
+                [&](auto member) {
+                    using V = std::decay_t<decltype(self.*member)>;
+                    if constexpr (std::is_same_v<V, QByteArray>)
+                        size += 4 + (self.*member).size();
+                    else if constexpr (std::is_same_v<V, QString>)
+                        size += 4 + 3 * (self.*member).size();  // UTF-8 at most 3 bytes a unit
+                    else
+                        size += qsizetype(sizeof(V));
+                },
+                field);
+        call.Payload.reserve(size);
         for (const TFieldRef<T>& field : Method.Sends)
             std::visit(
                 [&](auto member) {
                     const auto& value = self.*member;
                     using V = std::decay_t<decltype(value)>;
-                    if constexpr (std::is_same_v<V, QByteArray>)
+                    if constexpr (std::is_same_v<V, QByteArray>) {
                         TSplice::AppendField(call.Payload, value);
-                    else if constexpr (std::is_same_v<V, QString>)
-                        TSplice::AppendField(call.Payload, value.toUtf8());
-                    else
+                    } else if constexpr (std::is_same_v<V, QString>) {
+                        QByteArray utf8 = value.toUtf8();
+                        TSplice::AppendField(call.Payload, utf8);
+                        SecureWipe(utf8);
+                    } else {
                         TSplice::AppendRaw<V>(call.Payload, value);
+                    }
                 },
                 field);
         Call(T::ScreenID, Method.MethodID, call);

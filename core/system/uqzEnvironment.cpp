@@ -3,6 +3,7 @@
 #include "uqzConfig.h"
 #include "uqzParser.h"
 #include "uqzStrings.h"
+#include "uqzTransport.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -58,36 +60,47 @@ size_t CollectBody(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-// A plain GET; nullopt on any failure, an HTTP error status included.
+constexpr int kMaxRedirects = 5;
+
+// A plain GET; nullopt on any failure, an HTTP error status included. Redirects are followed
+// by hand, so that every address on the way passes the transport rule.
 std::optional<QByteArray> FetchPage(const QByteArray& url)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CurlGlobalInit();
     if (url.isEmpty())
         return std::nullopt;
-    CURL* curl = curl_easy_init();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
+    CURL* curl = handle.get();
     if (!curl)
         return std::nullopt;
-    QByteArray body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTotalTimeoutS);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    const CURLcode rc = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    if (rc != CURLE_OK)
-        return std::nullopt;
-    return body;
+    // The time-out covers the whole read, redirects included.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTotalTimeoutS);
+    QByteArray address = url;
+    for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+        QByteArray body;
+        if (!SetTransferURL(curl, address).isEmpty())
+            return std::nullopt;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(left.count()));
+        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        if (curl_easy_perform(curl) != CURLE_OK)
+            return std::nullopt;
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        char* next = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
+        if (status < 300 || status >= 400 || !next)
+            return body;
+        address = QByteArray(next);
+    }
+    return std::nullopt;
 }
 
 // Blanks and control characters off both ends.

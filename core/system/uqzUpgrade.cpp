@@ -3,6 +3,7 @@
 #include "uqzConfig.h"
 #include "uqzParser.h"
 #include "uqzTerminate.h"
+#include "uqzTransport.h"
 #include "uqzVersionNote.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -46,17 +48,18 @@ struct TTransfer {
     char error[CURL_ERROR_SIZE] = {};
 };
 
-void StartTransfer(TTransfer& t, const QByteArray& url)
+void StartTransfer(TTransfer& t, const QByteArray& url, long timeoutSeconds)
 {
+    CurlGlobalInit();
     t.handle.reset(curl_easy_init());
     if (!t.handle)
         throw EUpgradeError(QStringLiteral("The update could not be downloaded: no HTTP client."));
     CURL* h = t.handle.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    if (const QString refusal = SetTransferURL(h, url); !refusal.isEmpty())
+        throw EUpgradeError(QStringLiteral("The update could not be downloaded. ") + refusal);
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, timeoutSeconds);
     // A stalled server must not hold the program for ever.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
@@ -68,11 +71,12 @@ void StartTransfer(TTransfer& t, const QByteArray& url)
 void FinishTransfer(TTransfer& t, CURLcode rc, qint64 received, const QString& what)
 {
     CURL* h = t.handle.get();
-    if (rc != CURLE_OK) {
-        const QString reason = t.error[0] ? QString::fromUtf8(t.error)
-                                          : QString::fromUtf8(curl_easy_strerror(rc));
-        throw EUpgradeError(what + QStringLiteral(" could not be downloaded: ") + reason);
-    }
+    if (rc == CURLE_OPERATION_TIMEDOUT)
+        throw EUpgradeError(what + QStringLiteral(" could not be downloaded in time: ")
+                            + TransferFailure(rc, t.error));
+    if (rc != CURLE_OK)
+        throw EUpgradeError(what + QStringLiteral(" could not be downloaded: ")
+                            + TransferFailure(rc, t.error));
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200)
@@ -86,13 +90,20 @@ void FinishTransfer(TTransfer& t, CURLcode rc, qint64 received, const QString& w
                             + QStringLiteral(" bytes arrived."));
 }
 
+EUpgradeError TooLarge(qint64 limit)
+{
+    return EUpgradeError(QStringLiteral("The update was refused: it is larger than the %1 bytes "
+                                        "an update may have.")
+                             .arg(limit));
+}
+
 struct TFileSink {
     TUpgrade* upgrade;
     QFile* file;
     CURL* handle;
     bool begun = false;
     qint64 received = 0;
-    std::exception_ptr failure;  // raised by a progress handler; carried past libcurl
+    std::exception_ptr failure;  // raised by a progress handler or a limit; carried past libcurl
 };
 
 void BeginWork(TFileSink& sink)
@@ -102,6 +113,8 @@ void BeginWork(TFileSink& sink)
     sink.begun = true;
     curl_off_t total = -1;
     curl_easy_getinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    if (total > sink.upgrade->MaxSize)
+        throw TooLarge(sink.upgrade->MaxSize);
     sink.upgrade->WorkBegin(total > 0 ? qint64(total) : 0);
 }
 
@@ -111,6 +124,8 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* user)
     const size_t n = size * count;
     try {
         BeginWork(sink);
+        if (qint64(n) > sink.upgrade->MaxSize - sink.received)
+            throw TooLarge(sink.upgrade->MaxSize);
         if (sink.file->write(data, qint64(n)) != qint64(n))
             return 0;
         sink.received += qint64(n);
@@ -137,6 +152,25 @@ size_t WriteToMemory(char* data, size_t size, size_t count, void* user)
         return 0;
     sink.data.append(data, qsizetype(n));
     return n;
+}
+
+// ---- the process to wait for ----
+
+// Field 22 of /proc/PID/stat: when the process started, in clock ticks after boot; empty when
+// it cannot be read.
+QByteArray ProcessStartTicks(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray stat = f.readAll();
+    // The command name in parentheses may hold blanks and parentheses: the fields after it
+    // start past the last ") ".
+    const qsizetype close = stat.lastIndexOf(") ");
+    if (close < 0)
+        return {};
+    const QList<QByteArray> fields = stat.mid(close + 2).trimmed().split(' ');
+    return fields.size() >= 20 ? fields.at(19) : QByteArray();  // fields[0] is field 3
 }
 
 // ---- signature ----
@@ -173,7 +207,8 @@ QByteArray UpdateKey()
     return key;
 }
 
-bool SignatureHolds(const QByteArray& key, const QByteArray& signature, const QByteArray& data)
+bool SignatureHolds(const QByteArray& key, const QByteArray& signature, const uchar* data,
+                    size_t size)
 {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
@@ -185,15 +220,15 @@ bool SignatureHolds(const QByteArray& key, const QByteArray& signature, const QB
         return false;
     if (EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
         return false;
+    static const uchar nothing = 0;
     return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                            size_t(signature.size()),
-                            reinterpret_cast<const unsigned char*>(data.constData()),
-                            size_t(data.size())) == 1;
+                            size_t(signature.size()), size ? data : &nothing, size) == 1;
 }
 
 // ---- ELF version note ----
 
-// Reads ranges of a file, refusing any that do not lie wholly inside it.
+// Reads ranges of a file, or of bytes already in memory, refusing any that do not lie wholly
+// inside it.
 class TRangeReader {
 public:
     explicit TRangeReader(const QString& fileName) : file_(fileName)
@@ -201,11 +236,16 @@ public:
         if (file_.open(QIODevice::ReadOnly))
             size_ = quint64(file_.size());
     }
+    TRangeReader(const uchar* bytes, quint64 size) : bytes_(bytes), size_(size) {}
     bool Read(quint64 offset, quint64 length, QByteArray& out)
     {
-        if (!file_.isOpen() || offset > size_ || length > size_ - offset)
+        if (offset > size_ || length > size_ - offset)
             return false;
-        if (!file_.seek(qint64(offset)))
+        if (bytes_) {
+            out = QByteArray(reinterpret_cast<const char*>(bytes_ + offset), qsizetype(length));
+            return true;
+        }
+        if (!file_.isOpen() || !file_.seek(qint64(offset)))
             return false;
         out = file_.read(qint64(length));
         return quint64(out.size()) == length;
@@ -214,6 +254,7 @@ public:
 
 private:
     QFile file_;
+    const uchar* bytes_ = nullptr;
     quint64 size_ = 0;
 };
 
@@ -280,9 +321,8 @@ QByteArray VersionInNotes(const QByteArray& notes, bool big, quint64 align)
     return {};
 }
 
-QByteArray ReadVersionNote(const QString& fileName)
+QByteArray ReadVersionNote(TRangeReader& file)
 {
-    TRangeReader file(fileName);
     QByteArray ident;
     if (!file.Read(0, 16, ident) || !ident.startsWith("\x7f" "ELF"))
         return {};
@@ -352,14 +392,76 @@ quint8 VersionField(const QString& fileName, int n)
     return quint8(value & 0xFF);
 }
 
+QString VersionText(const QByteArray& note)
+{
+    return note.isEmpty() ? QStringLiteral("0.0.0.0") : QString::fromLatin1(note);
+}
+
+// The dotted numbers of a version text; false when it is not one.
+bool VersionNumbers(const QString& text, QList<quint64>& numbers)
+{
+    numbers.clear();
+    for (const QString& field : text.split(QLatin1Char('.'))) {
+        if (field.isEmpty() || field.size() > 9)
+            return false;
+        for (QChar c : field)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        numbers.append(field.toULongLong());
+    }
+    return true;
+}
+
+// The file mapped for reading; unmapped on every path out.
+class TMappedFile {
+public:
+    explicit TMappedFile(const QString& path) : file_(path)
+    {
+        if (!file_.open(QIODevice::ReadOnly))
+            throw EUpgradeError(QStringLiteral("The update cannot be read: ") + file_.errorString());
+        size_ = file_.size();
+        if (size_ > 0 && !(data_ = file_.map(0, size_, QFileDevice::MapPrivateOption)))
+            throw EUpgradeError(QStringLiteral("The update cannot be read: ") + file_.errorString());
+    }
+    ~TMappedFile()
+    {
+        if (data_)
+            file_.unmap(data_);
+    }
+    TMappedFile(const TMappedFile&) = delete;
+    TMappedFile& operator=(const TMappedFile&) = delete;
+    const uchar* Data() const { return data_; }
+    qint64 Size() const { return size_; }
+
+private:
+    QFile file_;
+    uchar* data_ = nullptr;
+    qint64 size_ = 0;
+};
+
 }  // namespace
 
 // ---- version ----
 
 QString GetFileVersion(const QString& fileName)
 {
-    const QByteArray text = ReadVersionNote(fileName);
-    return text.isEmpty() ? QStringLiteral("0.0.0.0") : QString::fromLatin1(text);
+    TRangeReader file(fileName);
+    return VersionText(ReadVersionNote(file));
+}
+
+bool IsNewerVersion(const QString& candidate, const QString& current)
+{
+    QList<quint64> a, b;
+    if (!VersionNumbers(candidate, a))
+        return false;
+    if (!VersionNumbers(current, b))
+        b.clear();
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const quint64 x = a.value(i), y = b.value(i);
+        if (x != y)
+            return x > y;
+    }
+    return false;
 }
 
 quint8 FileVersionMajor(const QString& fileName)
@@ -427,13 +529,18 @@ void TUpgrade::Download()
     TTransfer t;
     TFileSink sink{this, &file, nullptr, false, 0, {}};
     try {
-        StartTransfer(t, BaseURL + "update/download.upd");
+        StartTransfer(t, BaseURL + "update/download.upd", TimeoutSeconds);
         sink.handle = t.handle.get();
+        // An announced size above the limit ends the transfer before its body; the sink
+        // counts what actually arrives.
+        curl_easy_setopt(sink.handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxSize));
         curl_easy_setopt(sink.handle, CURLOPT_WRITEFUNCTION, &WriteToFile);
         curl_easy_setopt(sink.handle, CURLOPT_WRITEDATA, &sink);
         const CURLcode rc = curl_easy_perform(sink.handle);
         if (sink.failure)
             std::rethrow_exception(sink.failure);
+        if (rc == CURLE_FILESIZE_EXCEEDED)
+            throw TooLarge(MaxSize);
         const bool written = file.flush() && file.error() == QFileDevice::NoError;
         file.close();
         if (!written)
@@ -456,7 +563,7 @@ void TUpgrade::Verify()
 
         TTransfer t;
         TMemorySink sink{{}, kSignatureSize + 1};
-        StartTransfer(t, BaseURL + "update/download.upd.sig");
+        StartTransfer(t, BaseURL + "update/download.upd.sig", TimeoutSeconds);
         curl_easy_setopt(t.handle.get(), CURLOPT_WRITEFUNCTION, &WriteToMemory);
         curl_easy_setopt(t.handle.get(), CURLOPT_WRITEDATA, &sink);
         const CURLcode rc = curl_easy_perform(t.handle.get());
@@ -466,17 +573,24 @@ void TUpgrade::Verify()
         if (sink.data.size() != kSignatureSize)
             throw EUpgradeError(QStringLiteral("The update's signature is not valid."));
 
-        QFile file(upd);
-        if (!file.open(QIODevice::ReadOnly))
-            throw EUpgradeError(QStringLiteral("The update cannot be read: ") + file.errorString());
-        const QByteArray data = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw EUpgradeError(QStringLiteral("The update cannot be read: ") + file.errorString());
-        file.close();
-
-        if (!SignatureHolds(key, sink.data, data))
+        // Ed25519 needs the whole message at once: the file is mapped rather than read, so
+        // that the update is never copied into memory, and the version is read from the very
+        // bytes the signature covers.
+        const TMappedFile file(upd);
+        if (file.Size() > MaxSize)
+            throw TooLarge(MaxSize);
+        if (!SignatureHolds(key, sink.data, file.Data(), size_t(file.Size())))
             throw EUpgradeError(QStringLiteral(
                 "The update was refused: it is not signed by the service."));
+
+        // A signature covers the bytes, not their age: an older signed build is refused too.
+        TRangeReader bytes(file.Data(), quint64(file.Size()));
+        const QString offered = VersionText(ReadVersionNote(bytes));
+        const QString running = GetFileVersion(ApplicationFilePath());
+        if (!IsNewerVersion(offered, running))
+            throw EUpgradeError(QStringLiteral("The update was refused: its version %1 is not "
+                                               "newer than this program's version %2.")
+                                    .arg(offered, running));
     } catch (...) {
         QFile::remove(upd);
         throw;
@@ -502,10 +616,32 @@ void TUpgrade::WriteBatch()
     const QByteArray qUpd = ShellQuote(QFile::encodeName(upd));
     const QByteArray qSh = ShellQuote(QFile::encodeName(sh));
 
+    const QByteArray started = ProcessStartTime.isEmpty() ? ProcessStartTicks(pid) : ProcessStartTime;
+    bool digits = true;
+    for (char c : started)
+        digits = digits && c >= '0' && c <= '9';
+
     QByteArray script;
     script += "#!/bin/sh\n";
     script += "# Puts the downloaded update in place once the program has ended, then starts it.\n";
-    script += "while kill -0 " + QByteArray::number(pid) + " 2>/dev/null; do sleep 0.2; done\n";
+    script += "pid=" + QByteArray::number(pid) + "\n";
+    script += "started=" + (digits ? started : QByteArray()) + "\n";
+    script += "tries=" + QByteArray::number(std::max(0, WaitSeconds) * 5) + "\n";
+    // A zombie still answers kill -0, and a process id may be given to another process: the
+    // program has ended when its process is gone, is a zombie, or started at another time.
+    script += "running() {\n"
+              "    if [ -z \"$started\" ]; then\n"
+              "        kill -0 \"$pid\" 2>/dev/null\n"
+              "        return\n"
+              "    fi\n"
+              "    { read -r stat < \"/proc/$pid/stat\"; } 2>/dev/null || return 1\n"
+              "    set -f\n"
+              "    set -- ${stat##*\") \"}\n"
+              "    set +f\n"
+              "    [ \"$1\" != Z ] && [ \"$1\" != X ] && [ \"${20}\" = \"$started\" ]\n"
+              "}\n";
+    // Bounded: a program that has not ended by then does not hold the update back for ever.
+    script += "while [ \"$tries\" -gt 0 ] && running; do tries=$((tries - 1)); sleep 0.2; done\n";
     script += "if mv -f " + qUpd + " " + qExe + "; then chmod " + QByteArray::number(mode, 8)
               + " " + qExe + "; fi\n";
     script += qExe + " </dev/null >/dev/null 2>&1 &\n";

@@ -1,8 +1,9 @@
 #pragma once
 // The self-update and the program's own file version.
 //
-// An update is fetched beside the program, checked against a detached Ed25519 signature
-// published by the service, and then put in place by a small sh script that runs after this
+// An update is fetched beside the program within a size and a time limit, checked against a
+// detached Ed25519 signature published by the service and refused unless its version is newer
+// than the running program's, and then put in place by a small sh script that runs after this
 // process has ended. The file version is an ELF note that every build carries.
 
 #include "uqzGlobals.h"
@@ -34,6 +35,21 @@ public:
     QString ProgramPath;
     // The process the script waits for; 0 means this one.
     qint64 ProcessID = 0;
+    // When that process started, in clock ticks after boot (field 22 of /proc/PID/stat), so
+    // that a new process under a reused id does not count as it; empty: read when the script
+    // is written.
+    QByteArray ProcessStartTime;
+
+    // The largest update accepted, announced or received, in bytes.
+    qint64 MaxSize = DefaultMaxSize;
+    // The time the whole download of the update may take, in seconds.
+    long TimeoutSeconds = DefaultTimeoutSeconds;
+    // How long the script waits for the program to end before it goes on regardless, in seconds.
+    int WaitSeconds = DefaultWaitSeconds;
+
+    static constexpr qint64 DefaultMaxSize = qint64(256) * 1024 * 1024;
+    static constexpr long DefaultTimeoutSeconds = 15 * 60;
+    static constexpr int DefaultWaitSeconds = 60;
 
     bool Started() const { return started_; }
 
@@ -43,7 +59,8 @@ public:
 
     // Fetches BaseURL + "update/download.upd" into UpdateFile().
     void Download();
-    // Checks the downloaded file against the service's signature; deletes it when it fails.
+    // Checks the downloaded file against the service's signature, then that its version is
+    // newer than the running program's; deletes it when either fails.
     void Verify();
     // Writes and starts the replacement script, then asks the application to quit.
     void WriteBatch();
@@ -67,6 +84,9 @@ QString GetFileVersion(const QString& fileName);
 // not a number raises EConvertError.
 quint8 FileVersionMajor(const QString& fileName);
 quint8 FileVersionMinor(const QString& fileName);
+// True when version text Candidate is a dotted list of numbers above Current, compared field
+// by field (a missing field counts as 0). A candidate that is not such a list is never newer.
+bool IsNewerVersion(const QString& candidate, const QString& current);
 
 // The shell form of Text: single-quoted, so that nothing in it is expanded.
 QByteArray ShellQuote(const QByteArray& text);

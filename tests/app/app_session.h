@@ -1,13 +1,23 @@
 #pragma once
 // A gateway session for the application's tests: the run back at its start, the two address
 // threads run in place (the second-long CPU measurement left out), and a login that does not
-// wait for the geolocation.
+// wait for the geolocation. Also what every screen fixture shares: the recorder of the owner
+// events a screen or area sends, and the member's click on a widget.
 
 #include "../core/protocol_wire.h"
 #include "support_gateway.h"
+#include "uZVKCodes.h"
+#include "uqzBase.h"
+#include "uqzStateButton.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
+#include <QTest>
+
+#include <initializer_list>
+#include <set>
+#include <vector>
 
 // The screen requests among the gateway's records, as "screen.method".
 inline QList<QByteArray> Calls(const QJsonArray& requests)
@@ -20,6 +30,63 @@ inline QList<QByteArray> Calls(const QJsonArray& requests)
     }
     return calls;
 }
+
+// A click as the member makes it: at the widget's centre unless At; a state button takes it on
+// its face.
+inline void ClickWidget(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint())
+{
+    if (auto* b = qobject_cast<TStateButton*>(w))
+        w = b->Face();
+    QTest::mouseClick(w, button, {}, at.isNull() ? w->rect().center() : at);
+}
+
+// An owner event as it was sent, with the sender's help keyword and kind at that moment (the
+// status bar takes them from the sender and clears them).
+struct TOwnerRecord {
+    QPointer<QObject> sender;
+    int code;
+    QString keyword;
+    int context;
+};
+
+// Records the owner events that a screen or an area sends to the handler Recorder() gives.
+class TOwnerRecorder {
+public:
+    // Codes left out of the record (120 comes with every reply).
+    std::set<int> Ignored;
+    std::vector<TOwnerRecord> events;
+
+    TOwnerEvent Recorder()
+    {
+        return [this](QObject* s, int c) {
+            if (!Ignored.count(c))
+                events.push_back({s, c, HelpKeyword(s), HelpContext(s)});
+        };
+    }
+    std::vector<int> Codes() const
+    {
+        std::vector<int> codes;
+        for (const TOwnerRecord& e : events)
+            codes.push_back(e.code);
+        return codes;
+    }
+    bool Sent(int code) const { return Last(code) != nullptr; }
+    bool HasCode(int code) const { return Sent(code); }
+    // The latest event of a code; none when it was not sent.
+    const TOwnerRecord* Last(int code) const
+    {
+        for (auto it = events.rbegin(); it != events.rend(); ++it)
+            if (it->code == code)
+                return &*it;
+        return nullptr;
+    }
+    // The text of the latest status message; empty when none came.
+    QString LastMessage() const
+    {
+        const TOwnerRecord* e = Last(TOwnerCode::StatusMessage);
+        return e ? e->keyword : QString();
+    }
+};
 
 class AppSessionTest : public GatewayTest {
 protected:

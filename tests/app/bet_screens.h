@@ -4,6 +4,8 @@
 // gateway's record of the table-driven calls.
 
 #include "app_session.h"
+#include "drawn_chart.h"
+#include "support_picture.h"
 #include "support_wait.h"
 #include "uiBetDetail.h"
 #include "uiGrid.h"
@@ -15,41 +17,36 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QCheckBox>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLoggingCategory>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <memory>
 #include <vector>
 
-struct TOwnerEventRecord {
-    QObject* sender;
-    int code;
-    QString keyword;
-    int context;
-};
+// The shared record and click under the names these tests use.
+using TOwnerEventRecord = TOwnerRecord;
 
-// A click straight on the widget (a state button takes it on its face).
 inline void ClickAt(QWidget* w, Qt::MouseButton which = Qt::LeftButton)
 {
-    if (auto* button = qobject_cast<TStateButton*>(w))
-        w = button->Face();
-    QTest::mouseClick(w, which, {}, w->rect().center());
+    ClickWidget(w, which);
 }
 
 inline void ClickButton(TStateButton* button, Qt::MouseButton which = Qt::LeftButton)
 {
-    ClickAt(button, which);
+    ClickWidget(button, which);
 }
 
-class BetScreenTest : public AppSessionTest {
+class BetScreenTest : public AppSessionTest, protected TOwnerRecorder {
 protected:
     void SetUp() override
     {
         AppSessionTest::SetUp();
-        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg=false"));
+        Ignored = {TOwnerCode::ServerSetChanged};   // after every call; the area's business
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
         ASSERT_TRUE(master->Open());
         master->MemberName = QStringLiteral("demo");
@@ -81,15 +78,6 @@ protected:
         master.reset();
         TfmeBetScreen::UrlOpener = nullptr;
         AppSessionTest::TearDown();
-    }
-
-    TOwnerEvent Recorder()
-    {
-        return [this](QObject* s, int c) {
-            if (c == TOwnerCode::ServerSetChanged)
-                return;
-            events.push_back({s, c, HelpKeyword(s), HelpContext(s)});
-        };
     }
 
     // Puts the screen into the window's top half and shows both.
@@ -137,28 +125,6 @@ protected:
                 return p.toArray().at(2);
         return QJsonValue();
     }
-    std::vector<int> Codes() const
-    {
-        std::vector<int> out;
-        for (const TOwnerEventRecord& e : events)
-            out.push_back(e.code);
-        return out;
-    }
-    bool Sent(int code) const
-    {
-        for (const TOwnerEventRecord& e : events)
-            if (e.code == code)
-                return true;
-        return false;
-    }
-    QString LastMessage() const
-    {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->code == TOwnerCode::StatusMessage)
-                return it->keyword;
-        return QString();
-    }
-
     // The level-0 rows of the grid, their record ids in order.
     std::vector<int> RecordIDs() const
     {
@@ -191,12 +157,69 @@ protected:
     // A cell of a row frame that selects the row.
     virtual QWidget* CellOf(TVirtualFrame* frame) = 0;
 
-    void SaveShot(const QString& name)
+    // The shown bet's odds axis for each known range, as drawn.
+    void ExpectOddsAxesDrawn(TfmeBetScreen* screen)
+    {
+        TBetChart* ch = screen->Head->chOdds;
+        ::ExpectOddsAxesDrawn(screen->cbLogOdds, ch, ch->axisLeft,
+                              [](const QJsonObject& fields) { Gateway().Next({{"fields", fields}}); });
+    }
+
+    // With no bet shown, the area above the grid shows the hint: the bet panel is hidden and the
+    // window paints the hint's text.
+    ::testing::AssertionResult HintShown(TfmeBetScreen* screen, const QString& text)
+    {
+        QCoreApplication::processEvents();
+        if (screen->pnlBet->isVisible())
+            return ::testing::AssertionFailure() << "the bet panel is shown";
+        if (!screen->lblHint->isVisible())
+            return ::testing::AssertionFailure() << "neither the bet nor the hint is shown";
+        if (screen->lblHint->text() != text)
+            return ::testing::AssertionFailure() << "the hint reads " << screen->lblHint->text().toStdString();
+        const int ink = InkIn(host->grab().toImage(), PlaceIn(host.get(), screen->lblHint));
+        if (ink < 50)
+            return ::testing::AssertionFailure() << "the hint is not painted (" << ink << " dark pixels)";
+        return ::testing::AssertionSuccess();
+    }
+
+    // A right click where the mouse really lands on a spin box: its inner line edit.
+    void RightClickInside(QAbstractSpinBox* edit)
+    {
+        QLineEdit* line = edit->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        QTest::mouseClick(line, Qt::RightButton, {}, line->rect().center());
+    }
+    // The records per page the closing request sent for what the member typed, for each case.
+    void ClosingSendsRecordsInRange(TfmeBetScreen* screen, int screenId)
+    {
+        const struct {
+            const char* typed;
+            int sent;
+        } cases[] = {{"0", 1}, {"1500", 999}, {"99999", 999}, {"25", 25}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            screen->ShowFrame();
+            QCoreApplication::processEvents();
+            Gateway().Clear();
+            screen->edRecords->setFocus();
+            screen->edRecords->selectAll();
+            QTest::keyClicks(screen->edRecords, QString::fromLatin1(c.typed));
+            screen->HideFrame();
+            const std::vector<QJsonObject> closes = Calls(screenId, QStringLiteral("Close"));
+            ASSERT_EQ(closes.size(), 1u);
+            EXPECT_EQ(Param(closes[0], QStringLiteral("RecordsPerPage")).toInt(), c.sent);
+        }
+    }
+
+    // Keeps the picture of the window as an artefact, and gives it for the checks of what it shows.
+    QImage SaveShot(const QString& name)
     {
         const QString dir = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
         QDir().mkpath(dir);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(host->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+        const QImage picture = host->grab().toImage();
+        EXPECT_TRUE(picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+        return picture;
     }
 
     std::unique_ptr<TZVKMaster> master;
@@ -204,6 +227,5 @@ protected:
     QWidget* top = nullptr;
     TfmeGrid* grid = nullptr;
     TfmeGridHeader* pager = nullptr;
-    std::vector<TOwnerEventRecord> events;
     QList<QUrl> opened;
 };

@@ -5,6 +5,7 @@
 // help keyword and kind at the time they were sent.
 
 #include "app_session.h"
+#include "support_picture.h"
 #include "support_wait.h"
 #include "uiGrid.h"
 #include "uiGridFooter.h"
@@ -23,26 +24,18 @@
 #include <memory>
 #include <vector>
 
-// A click as the member makes it: on a widget (at its centre unless At), or on a state
-// button's face.
+// A click as the member makes it (the shared one, under the name these tests use).
 inline void Click(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint())
 {
-    QTest::mouseClick(w, button, {}, at.isNull() ? w->rect().center() : at);
+    ClickWidget(w, button, at);
 }
 
 inline void Click(TStateButton* b, Qt::MouseButton button = Qt::LeftButton)
 {
-    QTest::mouseClick(b->Face(), button, {}, b->Face()->rect().center());
+    ClickWidget(b, button);
 }
 
-struct TOwnerRecord {
-    QPointer<QObject> sender;
-    int code;
-    QString keyword;
-    int context;
-};
-
-class MemberScreenTest : public AppSessionTest {
+class MemberScreenTest : public AppSessionTest, protected TOwnerRecorder {
 protected:
     void SetUp() override
     {
@@ -72,32 +65,6 @@ protected:
         host.reset();
         master.reset();
         AppSessionTest::TearDown();
-    }
-
-    TOwnerEvent Recorder()
-    {
-        return [this](QObject* s, int c) { events.push_back({s, c, HelpKeyword(s), HelpContext(s)}); };
-    }
-    std::vector<int> Codes() const
-    {
-        std::vector<int> codes;
-        for (const TOwnerRecord& e : events)
-            codes.push_back(e.code);
-        return codes;
-    }
-    bool HasCode(int code) const
-    {
-        for (const TOwnerRecord& e : events)
-            if (e.code == code)
-                return true;
-        return false;
-    }
-    const TOwnerRecord* Last(int code) const
-    {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->code == code)
-                return &*it;
-        return nullptr;
     }
 
     // The table-driven calls of a screen since the last clear: [method name, params by name].
@@ -137,11 +104,14 @@ protected:
                 ++n;
         return n;
     }
-    void SaveScreenshot(QWidget* widget, const QString& name)
+    // Keeps the picture of the widget as an artefact, and gives it for the checks of what it shows.
+    QImage SaveScreenshot(QWidget* widget, const QString& name)
     {
         const QString folder = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);
-        ASSERT_TRUE(widget->grab().save(folder + QLatin1Char('/') + name));
+        const QImage picture = widget->grab().toImage();
+        EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + name));
+        return picture;
     }
     TfmeGridHeader* Pager() { return static_cast<TfmeGridHeader*>(grid->gdMain->OuterHeader()); }
 
@@ -149,5 +119,4 @@ protected:
     std::unique_ptr<QWidget> host;
     QWidget* screenPanel = nullptr;
     TfmeGrid* grid = nullptr;
-    std::vector<TOwnerRecord> events;
 };

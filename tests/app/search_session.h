@@ -4,6 +4,7 @@
 // record of the screen's calls at hand.
 
 #include "app_session.h"
+#include "support_picture.h"
 #include "support_wait.h"
 
 #include "uZVKScreen.h"
@@ -41,19 +42,16 @@ inline QByteArray PackRows(const TStringMultiArray& rows)
     return packed;
 }
 
-struct TScreenEvent {
-    QObject* sender;
-    int code;
-    QString keyword;   // the sender's help keyword when the event came
-    int context;
-};
+// The shared record under the name these tests use.
+using TScreenEvent = TOwnerRecord;
 
 template <class TScreen>
-class SearchSessionTest : public AppSessionTest {
+class SearchSessionTest : public AppSessionTest, protected TOwnerRecorder {
 protected:
     void SetUp() override
     {
         AppSessionTest::SetUp();
+        TOwnerRecorder::Ignored = {TOwnerCode::ServerSetChanged};   // after every call; the area's business
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
         ASSERT_TRUE(master->Open());
         master->MemberName = QStringLiteral("demo");
@@ -86,12 +84,7 @@ protected:
 
     TScreen* MakeScreen()
     {
-        auto* s = new TScreen(host.get(), host.get(), alTop, master.get(), nullptr, [this](QObject* sender, int code) {
-            if (code == TOwnerCode::ServerSetChanged)
-                return;   // after every call; the area's business
-            events.push_back({sender, code, HelpKeyword(sender), HelpContext(sender)});
-        });
-        return s;
+        return new TScreen(host.get(), host.get(), alTop, master.get(), nullptr, TOwnerRecorder::Recorder());
     }
 
     // The table-driven calls of a screen since the last clear.
@@ -134,30 +127,9 @@ protected:
         return QString::fromLatin1(packed.toHex());
     }
 
-    std::vector<int> Codes() const
-    {
-        std::vector<int> out;
-        for (const TScreenEvent& e : events)
-            out.push_back(e.code);
-        return out;
-    }
-    QString LastMessage() const
-    {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->code == TOwnerCode::StatusMessage)
-                return it->keyword;
-        return QString();
-    }
-
     QPoint At(QWidget* w) const { return w->mapTo(host.get(), w->rect().center()); }
     // Presses and releases on the widget itself (a state button on its face).
-    void Click(QWidget* w, Qt::MouseButton b = Qt::LeftButton)
-    {
-        if (auto* button = qobject_cast<TStateButton*>(w))
-            w = button->Face();
-        QTest::mousePress(w, b, {}, w->rect().center());
-        QTest::mouseRelease(w, b, {}, w->rect().center());
-    }
+    void Click(QWidget* w, Qt::MouseButton b = Qt::LeftButton) { ClickWidget(w, b); }
     void Type(QWidget* edit, const QString& text)
     {
         edit->setFocus();
@@ -194,11 +166,14 @@ protected:
         return row && field < row->size() ? row->at(field) : QByteArray();
     }
 
-    void Screenshot(QWidget* w, const char* name)
+    // Keeps the picture of the widget as an artefact, and gives it for the checks of what it shows.
+    QImage Screenshot(QWidget* w, const char* name)
     {
         QCoreApplication::processEvents();
         QDir().mkpath(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots"));
-        ASSERT_TRUE(w->grab().save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+        const QImage picture = w->grab().toImage();
+        EXPECT_TRUE(picture.save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+        return picture;
     }
 
     std::unique_ptr<TZVKMaster> master;
@@ -207,5 +182,4 @@ protected:
     TfmeGrid* grid = nullptr;
     TfmeGridHeader* pager = nullptr;
     TfmeGridFooter* footer = nullptr;
-    std::vector<TScreenEvent> events;
 };

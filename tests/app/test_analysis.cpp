@@ -1,6 +1,7 @@
 // The Analysis screen against the test gateway: the opening lists and criteria, the field,
 // metric and bet-type choices that the analysis request carries, the chart with its
 // percentile pie, refresh, server codes and replies that do not read.
+#include "drawn_chart.h"
 #include "member_session.h"
 #include "uiAnalysis.h"
 #include "uiCharts.h"
@@ -112,6 +113,29 @@ TEST_F(AnalysisTest, OpeningFillsTheListsAndSelectsTheSavedChoicesWithoutAnAnaly
     EXPECT_TRUE(screen->rbLaying->isChecked());
 }
 
+TEST_F(AnalysisTest, TheMetricAxisIsDrawnInNineTicksAndThePercentileOnRoundOnes)
+{
+    Open();
+    const struct {
+        double low, high;
+        QStringList labels;
+    } cases[] = {
+        {-10, 54, {"-10", "-2", "6", "14", "22", "30", "38", "46", "54"}},
+        {0.5, 1.5, {"0.5", "0.63", "0.75", "0.88", "1", "1.13", "1.25", "1.38", "1.5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.low);
+        Gateway().Next({{"fields", QJsonObject{{"LeftMin", c.low}, {"LeftMax", c.high}}}});
+        Click(screen->bnShow);
+        ASSERT_TRUE(screen->chAnalysis->isVisible());
+        EXPECT_TRUE(AxisDrawnAs(screen->chAnalysis, screen->axisLeft, c.low, c.high, NineTicks(c.low, c.high), c.labels));
+    }
+    // The percentile's fixed range from -2 to 102, labelled "0", without grid lines.
+    EXPECT_TRUE(AxisDrawnAs(screen->chAnalysis, screen->axisRight, -2, 102, {0, 20, 40, 60, 80, 100},
+                            {"0", "20", "40", "60", "80", "100"}));
+    EXPECT_FALSE(screen->axisRight->isGridLineVisible());
+}
+
 TEST_F(AnalysisTest, ShowAsksForTheChosenAnalysisAndChartsIt)
 {
     Open();
@@ -142,8 +166,8 @@ TEST_F(AnalysisTest, ShowAsksForTheChosenAnalysisAndChartsIt)
     EXPECT_EQ(AxisLabels(screen->axisLeft).at(1), QStringLiteral("-2.38"));   // -10 + 61 / 8
     EXPECT_DOUBLE_EQ(screen->axisRight->min(), -2);
     EXPECT_DOUBLE_EQ(screen->axisRight->max(), 102);
-    // The eight points span the bottom axis: a week of days from 1 August 2026, noon.
-    const double firstDay = 46235.5;
+    // The eight points span the bottom axis: the last eight days at noon, today the last.
+    const double firstDay = QDate(1899, 12, 30).daysTo(QDate::currentDate().addDays(-7)) + 0.5;
     EXPECT_EQ(screen->axisBottom->min().toMSecsSinceEpoch(), qint64(ChartTime(firstDay)));
     EXPECT_EQ(screen->axisBottom->max().toMSecsSinceEpoch(), qint64(ChartTime(firstDay + 7)));
     EXPECT_DOUBLE_EQ(screen->seMetric->at(0).x(), ChartTime(firstDay));
@@ -312,5 +336,9 @@ TEST_F(AnalysisTest, Screenshot)
     Choose(screen->cbMetric, QStringLiteral("Hit rate"));
     Click(screen->bnShow);
     RunFor(std::chrono::milliseconds(100));
-    SaveScreenshot(screenPanel, QStringLiteral("analysis.png"));
+    const QImage picture = SaveScreenshot(screenPanel, QStringLiteral("analysis.png"));
+    // The metric chart draws its axes, labels and series; the percentile chart its pie.
+    EXPECT_GT(InkIn(picture, PlaceIn(screenPanel, screen->chAnalysis)), 200);
+    const QRect pie = PlaceIn(screenPanel, screen->chPercentile);
+    EXPECT_GT(pie.width() * pie.height() - PixelsNear(picture, pie, Qt::white, 30), 500);
 }

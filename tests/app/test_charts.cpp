@@ -1,15 +1,19 @@
 // What the screens' charts share: the numbers of packed point lists read the same under any
-// locale, the number formats of the axes and captions, and the stairs and bars built from
-// the points.
+// locale, the number formats of the axes and captions, the stairs and bars built from the
+// points, and the charts built when first shown or used.
+#include "uiChartParts.h"
 #include "uiCharts.h"
 #include "uqzStrings.h"
 
 #include <QCategoryAxis>
+#include <QChart>
+#include <QLineSeries>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <stdexcept>
 
 TEST(ChartNumbers, DecimalTextsWithAPointWhateverTheLocale)
 {
@@ -56,7 +60,7 @@ TEST(ChartNumbers, FormatsOfTheScreens)
         {"0.##", 1.5, "1.5"},     {"0.##", 2, "2"},          {"0.##", 1.925, "1.93"},   {"0.###", 1.23456, "1.235"},
         {"0.###", 1.9275, "1.928"}, {"0.###", 1.84 + 0.0875, "1.928"}, {"0.##", -0.004, "0"}, {"0.##", -2.375, "-2.38"},
         {"0", 87.5, "88"},        {"0.##", 0.999, "1"},      {"0.###", 0.0004, "0"},    {"0.00", 3, "3.00"},
-        {"0.##", 123456.789, "123456.79"},
+        {"0.##", 123456.789, "123456.79"}, {"", 2.35, "2.35"}, {"", 1.0 / 3, "0.333333"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatFloat(QString::fromLatin1(c.format), c.value), QString::fromLatin1(c.text))
@@ -96,4 +100,153 @@ TEST(ChartShapes, ValueAxesHaveNineLabelledTicks)
     SetValueAxis(&axis, 2, 2, QStringLiteral("0.##"));
     EXPECT_DOUBLE_EQ(axis.min(), 1);
     EXPECT_DOUBLE_EQ(axis.max(), 3);
+}
+
+TEST(ChartShapes, AxisTicksStepFromAStartOrOnRoundValues)
+{
+    const auto values = [](const QList<TAxisTick>& ticks) {
+        QList<double> out;
+        for (const TAxisTick& t : ticks)
+            out << t.Value;
+        return out;
+    };
+    const auto labels = [](const QList<TAxisTick>& ticks) {
+        QStringList out;
+        for (const TAxisTick& t : ticks)
+            out << t.Label;
+        return out;
+    };
+    // Steps from a start that lies below the range; an end missed by rounding alone is the end.
+    EXPECT_EQ(labels(StepTicks(1.2, 2, 1, 0.25, QStringLiteral("0.##"))), (QStringList{"1.25", "1.5", "1.75", "2"}));
+    const QList<TAxisTick> eighths = StepTicks(0.1, 0.8, 0.1, 0.7 / 8, QStringLiteral("0.###"));
+    ASSERT_EQ(eighths.size(), 9);
+    EXPECT_EQ(eighths.last().Value, 0.8);
+    EXPECT_TRUE(StepTicks(1, 2, 1, 0, QStringLiteral("0.##")).isEmpty());
+    // Round steps: the smallest of 1, 2 or 5 times a power of ten within the most ticks.
+    EXPECT_EQ(values(RoundTicks(-2, 102, 9, QStringLiteral("0"))), (QList<double>{0, 20, 40, 60, 80, 100}));
+    EXPECT_EQ(labels(RoundTicks(0, 1.25, 9, QStringLiteral("0.##"))), (QStringList{"0", "0.2", "0.4", "0.6", "0.8", "1", "1.2"}));
+    EXPECT_EQ(labels(RoundTicks(2.13, 2.61, 6, QString())), (QStringList{"2.2", "2.3", "2.4", "2.5", "2.6"}));
+    EXPECT_EQ(labels(RoundTicks(-0.35, 0.35, 4, QString())), (QStringList{"-0.2", "0", "0.2"}));
+    EXPECT_TRUE(RoundTicks(1, 1, 9, QString()).isEmpty());
+}
+
+TEST(ChartShapes, AnAxisHoldsItsTicksInsideItsRangeOnceEach)
+{
+    QCategoryAxis axis;
+    SetAxisTicks(&axis, 1, 3, {{0.5, "0.5"}, {1, "1"}, {2, "2"}, {2, "2 again"}, {2.5, "2"}, {3, "3"}, {4, "4"}});
+    EXPECT_EQ(AxisTicks(&axis), (QList<TAxisTick>{{1, "1"}, {2, "2"}, {3, "3"}}));
+    EXPECT_DOUBLE_EQ(axis.min(), 1);
+    EXPECT_DOUBLE_EQ(axis.max(), 3);
+    EXPECT_DOUBLE_EQ(axis.startValue(), 1);
+    SetAxisTicks(&axis, 0, 10, {{5, "5"}});
+    EXPECT_EQ(AxisTicks(&axis), (QList<TAxisTick>{{5, "5"}}));
+    EXPECT_DOUBLE_EQ(axis.max(), 10);
+}
+
+namespace {
+
+// A screen's chart as the screens make theirs: a view with one series in a place of its own.
+struct TChartHolder {
+    explicit TChartHolder(QWidget* parent)
+    {
+        place = new TChartPlace(parent, builder);
+        place->setGeometry(10, 20, 300, 140);
+        builder.SetBuild([this] {
+            ++builds;
+            if (failing)
+                throw std::runtime_error("no chart");
+            auto* chart = new QChart;
+            series = new QLineSeries(chart);
+            // A part used while the chart is being built finds what stands so far.
+            usedWhileBuilding = view.get();
+            chart->addSeries(series);
+            auto* v = new TChartView(place);
+            v->setChart(chart);
+            view = v;
+            place->Hold(v);
+        });
+    }
+
+    TChartBuilder builder;
+    TChartPlace* place;
+    TChartPart<TChartView> view{builder};
+    TChartPart<QLineSeries> series{builder};
+    int builds = 0;
+    bool failing = false;
+    TChartView* usedWhileBuilding = reinterpret_cast<TChartView*>(1);
+};
+
+}  // namespace
+
+TEST(ChartsOnDemand, NothingUntilThePlaceIsShownThenOnceAndFillingIt)
+{
+    QWidget window;
+    window.resize(400, 300);
+    TChartHolder c(&window);
+    EXPECT_FALSE(c.builder.Built());
+    EXPECT_TRUE(window.findChildren<QChartView*>().isEmpty());
+
+    window.show();
+    EXPECT_TRUE(c.builder.Built());
+    EXPECT_EQ(c.builds, 1);
+    EXPECT_EQ(c.usedWhileBuilding, nullptr);
+    ASSERT_EQ(window.findChildren<QChartView*>().size(), 1);
+    EXPECT_EQ(c.place->View(), c.view.get());
+    EXPECT_TRUE(c.view->isVisible());
+    EXPECT_EQ(c.view->geometry(), c.place->rect());
+    c.place->resize(200, 100);
+    EXPECT_EQ(c.view->geometry(), QRect(0, 0, 200, 100));
+    EXPECT_EQ(c.view->mapTo(&window, QPoint(0, 0)), QPoint(10, 20));
+
+    c.place->hide();
+    c.place->show();
+    EXPECT_EQ(c.builds, 1);
+}
+
+TEST(ChartsOnDemand, APartUsedFirstBuildsTheChartWhichShowsWithItsPlace)
+{
+    // The reply came before the chart was ever shown: its points wait in the built chart.
+    QWidget window;
+    window.resize(400, 300);
+    TChartHolder c(&window);
+    c.place->hide();
+    window.show();
+    EXPECT_FALSE(c.builder.Built());
+
+    c.series->append(1, 2);
+    c.series->append(2, 3);
+    EXPECT_EQ(c.builds, 1);
+    EXPECT_FALSE(c.view->isVisible());
+    c.place->show();
+    EXPECT_TRUE(c.view->isVisible());
+    EXPECT_EQ(c.view->chart()->series().value(0), c.series.get());
+    EXPECT_EQ(c.series->count(), 2);
+    EXPECT_EQ(c.builds, 1);
+}
+
+TEST(ChartsOnDemand, ACopyOfAPartIsAUse)
+{
+    QWidget window;
+    TChartHolder c(&window);
+    // As in a loop over a list of parts: the copies are made before anything is built.
+    int seen = 0;
+    for (QLineSeries* s : {c.series, c.series}) {
+        EXPECT_NE(s, nullptr);
+        seen += s != nullptr;
+    }
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(c.builds, 1);
+}
+
+TEST(ChartsOnDemand, AFailedBuildIsTriedAgainAtTheNextUse)
+{
+    QWidget window;
+    TChartHolder c(&window);
+    c.failing = true;
+    EXPECT_THROW(c.series.get(), std::runtime_error);
+    EXPECT_FALSE(c.builder.Built());
+    c.failing = false;
+    EXPECT_NE(c.series.get(), nullptr);
+    EXPECT_TRUE(c.builder.Built());
+    EXPECT_EQ(c.builds, 2);
 }

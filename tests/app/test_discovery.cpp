@@ -2,7 +2,10 @@
 // the reply, bookmaker lines and markets driving new requests, the saved settings with their
 // colour texts, failed requests, malformed point lists, the readout and the zoom.
 #include "app_session.h"
+#include "drawn_chart.h"
 #include "painted.h"
+#include "support_wait.h"
+#include "support_picture.h"
 #include "uiDiscovery.h"
 #include "uiODDialog.h"
 #include "uqzPanel.h"
@@ -20,7 +23,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QTest>
-#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
@@ -89,7 +92,7 @@ TEST(DiscoveryFormats, NumbersAndColourTexts)
     } numbers[] = {{"0.##", 2.5, "2.5"}, {"0.##", 2.0, "2"}, {"0.##", 2.456, "2.46"}, {"0.###", 0.12345, "0.123"},
                    {"0.##", -0.001, "0"}, {"", 2.25, "2.25"}};
     for (const auto& c : numbers)
-        EXPECT_EQ(FormatNumber(QLatin1String(c.pattern), c.value), QLatin1String(c.text)) << c.pattern << " " << c.value;
+        EXPECT_EQ(FormatFloat(QLatin1String(c.pattern), c.value), QLatin1String(c.text)) << c.pattern << " " << c.value;
 
     struct {
         TColour colour;
@@ -104,18 +107,14 @@ TEST(DiscoveryFormats, NumbersAndColourTexts)
 
 // ---- the screen over a real session ----
 
-struct TEvent {
-    QObject* sender;
-    int code;
-    QString keyword;
-};
+using TEvent = TOwnerRecord;
 
-class DiscoveryTest : public AppSessionTest {
+class DiscoveryTest : public AppSessionTest, protected TOwnerRecorder {
 protected:
     void SetUp() override
     {
         AppSessionTest::SetUp();
-        // The sample logos are JPEG in name only.
+        // Some tests put logos in the cache that are JPEG in name only.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg=false"));
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
         ASSERT_TRUE(master->Open());
@@ -145,8 +144,7 @@ protected:
     void Open(qint32 kind, qint32 record, qint32 market)
     {
         dialog = std::make_unique<TODDialog>(nullptr);
-        screen = new TfmeDiscovery(dialog.get(), dialog.get(), alClient, master.get(),
-                                   [this](QObject* s, int c) { events.push_back({s, c, HelpKeyword(s)}); });
+        screen = new TfmeDiscovery(dialog.get(), dialog.get(), alClient, master.get(), Recorder());
         dialog->DiscoveryScreen = screen;
         dialog->lblTeams->setText(QStringLiteral("Home vs Away"));
         screen->RecordKind = kind;
@@ -163,13 +161,6 @@ protected:
         return Gateway().Calls(TDiscovery::ScreenID, name);
     }
     static QJsonValue Param(const QJsonObject& call, const QString& name) { return TestGateway::CallParam(call, name); }
-    QString LastMessage() const
-    {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->code == TOwnerCode::StatusMessage)
-                return it->keyword;
-        return QString();
-    }
     TfmeDiscoveryRow* FrameOf(int row)
     {
         TfmeDiscoveryRow* found = nullptr;
@@ -188,7 +179,6 @@ protected:
     std::unique_ptr<TZVKMaster> master;
     std::unique_ptr<TODDialog> dialog;
     TfmeDiscovery* screen = nullptr;
-    std::vector<TEvent> events;
     QList<QUrl> opened;
     TColour chosenColour = 0x123456;
 };
@@ -217,9 +207,7 @@ TEST_F(DiscoveryTest, TheOpeningRequestCarriesTheKeysAndTheReplyBuildsTheChart)
     // The axes: the reply's bounds, eight steps, "0.##"; the date axis the smaller date first.
     EXPECT_DOUBLE_EQ(ch->LeftMin(), 1.0);
     EXPECT_DOUBLE_EQ(ch->LeftMax(), 5.0);
-    EXPECT_DOUBLE_EQ(ch->LeftIncrement(), 0.5);
-    EXPECT_EQ(ch->LeftFormat(), QLatin1String("0.##"));
-    EXPECT_EQ(ch->axisLeft->tickInterval(), 0.5);
+    EXPECT_EQ(DrawnLabels(ch, ch->axisLeft).size(), 9);
     EXPECT_NEAR(ch->BottomMin(), d.FirstTime, 1e-6);
     EXPECT_NEAR(ch->BottomMax(), d.LastTime, 1e-6);
     EXPECT_LT(d.FirstTime, d.LastTime);
@@ -246,7 +234,11 @@ TEST_F(DiscoveryTest, TheOpeningRequestCarriesTheKeysAndTheReplyBuildsTheChart)
     EXPECT_EQ(screen->RowAt(0)->BookmakerID, 201);
     EXPECT_EQ(screen->RowAt(0)->Name, QLatin1String("BetHarbour"));
     EXPECT_EQ(screen->RowAt(3)->ColourIndex, 3);
-    EXPECT_EQ(screen->TopBooks.Count(), 4);
+    // One top-book entry a row of the reply's table, as it changed hands over the chart.
+    TStringMultiArray topRows;
+    TSplice::Unpack(d.TopBookmakers, topRows);
+    EXPECT_GT(topRows.size(), 1);
+    EXPECT_EQ(screen->TopBooks.Count(), topRows.size());
 
     // Logos were on: one request for all four missing ones, then none.
     const std::vector<QJsonObject> logos = Calls(QStringLiteral("GetBookmakerLogos"));
@@ -323,7 +315,6 @@ TEST_F(DiscoveryTest, BookmakerLinesAndMarketsDriveNewRequests)
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(Param(loads[0], "LogOdds").toInt(), 1);
     EXPECT_EQ(screen->capOdds->text(), QLatin1String("Prob:"));
-    EXPECT_EQ(screen->chOdds->LeftFormat(), QLatin1String("0.###"));
 
     // A market line off hides it without a request; on again reloads.
     Gateway().Clear();
@@ -461,33 +452,219 @@ TEST_F(DiscoveryTest, ReadoutShowsTheLatestTopBookNotAfterTheTime)
     EXPECT_NE(screen->lblOdds->text(), QString());
 }
 
+// The chart's known span for the date axis tests: 1 August 2026 06:00 to 6 August 18:00.
+namespace {
+const QDateTime SpanStart(QDate(2026, 8, 1), QTime(6, 0));
+const QDateTime SpanEnd(QDate(2026, 8, 6), QTime(18, 0));
+
+QJsonObject SpanFields()
+{
+    return {{"FirstTime", ToDateTime(SpanStart)}, {"LastTime", ToDateTime(SpanEnd)}, {"LeftMin", 1.0}, {"LeftMax", 5.0}};
+}
+
+double MSecs(const QDateTime& t)
+{
+    return double(t.toMSecsSinceEpoch());
+}
+
+// The four bounds of the chart's view.
+struct TViewBounds {
+    double left0, left1, bottom0, bottom1;
+};
+TViewBounds ViewOf(TDiscoveryChart* ch)
+{
+    return {ch->axisLeft->min(), ch->axisLeft->max(), ch->axisBottom->min(), ch->axisBottom->max()};
+}
+bool Same(const TViewBounds& a, const TViewBounds& b)
+{
+    return a.left0 == b.left0 && a.left1 == b.left1 && a.bottom0 == b.bottom0 && a.bottom1 == b.bottom1;
+}
+}  // namespace
+
+TEST_F(DiscoveryTest, TheOddsAxisStepsAnEighthOfTheReplysRangeInItsFormat)
+{
+    const struct {
+        bool logOdds;
+        double low, high;
+        QStringList labels;
+    } cases[] = {
+        {false, 2.0, 2.64, {"2", "2.08", "2.16", "2.24", "2.32", "2.4", "2.48", "2.56", "2.64"}},
+        {true, 0.25, 0.61, {"0.25", "0.295", "0.34", "0.385", "0.43", "0.475", "0.52", "0.565", "0.61"}},
+    };
+    Gateway().Next({{"fields", QJsonObject{{"LeftMin", cases[0].low}, {"LeftMax", cases[0].high}}}});
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    TDiscoveryChart* ch = screen->chOdds;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logOdds);
+        if (screen->cbLogOdds->isChecked() != c.logOdds) {
+            Gateway().Next({{"fields", QJsonObject{{"LeftMin", c.low}, {"LeftMax", c.high}}}});
+            QTest::mouseClick(screen->cbLogOdds, Qt::LeftButton);
+        }
+        EXPECT_TRUE(AxisDrawnAs(ch, ch->axisLeft, c.low, c.high, NineTicks(c.low, c.high), c.labels));
+    }
+    // New bounds keep the reply's increment, from the new minimum.
+    screen->edOddsLow->setValue(0.3);
+    screen->edOddsHigh->setValue(0.5);
+    Click(screen->sbApply);
+    EXPECT_TRUE(AxisDrawnAs(ch, ch->axisLeft, 0.3, 0.5, {0.3, 0.345, 0.39, 0.435, 0.48},
+                            {"0.3", "0.345", "0.39", "0.435", "0.48"}));
+}
+
+TEST_F(DiscoveryTest, TheDateAxisTicksOnEveryMidnightAndZoomedOnEveryHour)
+{
+    Gateway().Next({{"fields", SpanFields()}});
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    TDiscoveryChart* ch = screen->chOdds;
+    ASSERT_TRUE(screen->cbLabels->isChecked());
+    const double low = MSecs(SpanStart), high = MSecs(SpanEnd);
+    QList<double> days;
+    QStringList dayLabels;
+    for (int d = 2; d <= 6; ++d) {
+        days << MSecs(QDateTime(QDate(2026, 8, d), QTime(0, 0)));
+        dayLabels << QStringLiteral("0%1-08-2026").arg(d);
+    }
+    EXPECT_TRUE(AxisDrawnAs(ch, ch->axisBottom, low, high, days, dayLabels));
+
+    // Unticking "Dates" hides the axis and its labels.
+    QTest::mouseClick(screen->cbLabels, Qt::LeftButton);
+    EXPECT_TRUE(DrawnLabels(ch, ch->axisBottom).isEmpty());
+    QTest::mouseClick(screen->cbLabels, Qt::LeftButton);
+
+    // Zoomed onto 3 August 10:30 to 15:30: the whole hours between, "ddd hhnn".
+    const auto at = [&](const QDateTime& t, double v) {
+        return ch->mapFromScene(ch->chart()->mapToScene(ch->chart()->mapToPosition(QPointF(MSecs(t), v), ch->seBest)));
+    };
+    const QDate third(2026, 8, 3);
+    ch->ZoomTo(QRectF(at(QDateTime(third, QTime(10, 30)), 4.5), at(QDateTime(third, QTime(15, 30)), 1.5)));
+    ASSERT_TRUE(RunUntil([&] { return !ch->Animating(); }));
+    ASSERT_TRUE(ch->Zoomed());
+    QList<double> hours;
+    QStringList hourLabels;
+    for (int h = 11; h <= 15; ++h) {
+        hours << MSecs(QDateTime(third, QTime(h, 0)));
+        hourLabels << QStringLiteral("Mon %1").arg(h) + QStringLiteral("00");
+    }
+    EXPECT_TRUE(AxisDrawnAs(ch, ch->axisBottom, ch->axisBottom->min(), ch->axisBottom->max(), hours, hourLabels));
+    // The odds axis automatic: round steps, each label a whole multiple of the one step.
+    const QList<TDrawnLabel> odds = DrawnLabels(ch, ch->axisLeft);
+    ASSERT_GE(odds.size(), 3);
+    const double step = odds[1].Text.toDouble() - odds[0].Text.toDouble();
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+    EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 || std::abs(mantissa - 5) < 1e-9) << step;
+    for (const TDrawnLabel& l : odds) {
+        EXPECT_NEAR(l.Text.toDouble() / step, std::round(l.Text.toDouble() / step), 1e-9) << l;
+        EXPECT_EQ(l.Text, QString::number(l.Text.toDouble())) << l;
+    }
+
+    // Undone: whole days again.
+    ch->UndoZoom();
+    ASSERT_TRUE(RunUntil([&] { return !ch->Animating(); }));
+    EXPECT_TRUE(AxisDrawnAs(ch, ch->axisBottom, low, high, days, dayLabels));
+    EXPECT_TRUE(AxisDrawnAs(ch, ch->axisLeft, 1, 5, NineTicks(1, 5), {"1", "1.5", "2", "2.5", "3", "3.5", "4", "4.5", "5"}));
+
+    // Three weeks do not fit a label a day: every so many days, still on midnights, the labels
+    // apart.
+    QJsonObject weeks = SpanFields();
+    weeks.insert("LastTime", ToDateTime(SpanStart) + 21);
+    Gateway().Next({{"fields", weeks}});
+    Click(screen->bnRefresh);
+    const QList<TDrawnLabel> drawn = DrawnLabels(ch, ch->axisBottom);
+    const QList<TDrawnLabel> held = HeldTicks(ch->axisBottom);
+    ASSERT_GE(held.size(), 3);
+    ASSERT_LT(held.size(), 21);
+    EXPECT_EQ(DrawnTexts(drawn), DrawnTexts(held));
+    const double gap = held[1].Value - held[0].Value;
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(qint64(held[i].Value)).time(), QTime(0, 0));
+        if (i > 0) {
+            EXPECT_DOUBLE_EQ(held[i].Value - held[i - 1].Value, gap);
+        }
+    }
+    EXPECT_EQ(std::fmod(gap, 86400000.0), 0.0);
+    EXPECT_GE(gap, 2 * 86400000.0);
+}
+
+TEST_F(DiscoveryTest, TheZoomAndItsUndoMoveTheAxesInFiveSteps)
+{
+    Gateway().Next({{"fields", SpanFields()}});
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    TDiscoveryChart* ch = screen->chOdds;
+    // Each step sets the odds axis and then the date axis: the view as the date axis moves.
+    QList<TViewBounds> steps;
+    QObject::connect(ch->axisBottom, &QValueAxis::rangeChanged, ch, [&] { steps << ViewOf(ch); });
+    // Each step halves the way left to go; the fifth lands on the target.
+    const double fractions[] = {0.5, 0.75, 0.875, 0.9375, 1};
+    const auto expectSteps = [&](const TViewBounds& from, const TViewBounds& to) {
+        ASSERT_EQ(steps.size(), TDiscoveryChart::ZoomSteps);
+        for (int k = 0; k < TDiscoveryChart::ZoomSteps; ++k) {
+            SCOPED_TRACE(k);
+            const double f = fractions[k];
+            EXPECT_NEAR(steps[k].left0, from.left0 + (to.left0 - from.left0) * f, 1e-9);
+            EXPECT_NEAR(steps[k].left1, from.left1 + (to.left1 - from.left1) * f, 1e-9);
+            EXPECT_NEAR(steps[k].bottom0, from.bottom0 + (to.bottom0 - from.bottom0) * f, 1);
+            EXPECT_NEAR(steps[k].bottom1, from.bottom1 + (to.bottom1 - from.bottom1) * f, 1);
+        }
+    };
+
+    const TViewBounds before = ViewOf(ch);
+    const QRectF plot = ch->PlotRect();
+    bool zoomed = false;
+    ch->OnZoom = [&, inner = ch->OnZoom] {
+        zoomed = true;
+        inner();
+    };
+    ch->ZoomTo(QRectF(plot.center(), plot.bottomRight() - QPointF(5, 5)));
+    // No jump: the axes are where they were until the ramp ticks.
+    EXPECT_TRUE(ch->Animating());
+    EXPECT_TRUE(Same(ViewOf(ch), before));
+    EXPECT_TRUE(steps.isEmpty());
+    ASSERT_TRUE(RunUntil([&] { return !ch->Animating(); }));
+    EXPECT_TRUE(zoomed);
+    const TViewBounds target = ViewOf(ch);
+    EXPECT_GT(target.bottom0, before.bottom0);
+    EXPECT_LT(target.left1, before.left1);
+    expectSteps(before, target);
+
+    steps.clear();
+    ch->UndoZoom();
+    EXPECT_TRUE(steps.isEmpty());
+    ASSERT_TRUE(RunUntil([&] { return !ch->Animating(); }));
+    EXPECT_FALSE(ch->Zoomed());
+    expectSteps(target, before);
+    EXPECT_TRUE(Same(ViewOf(ch), before));
+}
+
 TEST_F(DiscoveryTest, ZoomApplyAndReset)
 {
+    Gateway().Next({{"fields", SpanFields()}});
     Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
     TDiscoveryChart* ch = screen->chOdds;
     const TDateTime low = ch->BottomMin(), high = ch->BottomMax();
     const QRectF plot = ch->PlotRect();
 
     ch->ZoomTo(QRectF(plot.center(), plot.bottomRight() - QPointF(5, 5)));
+    ASSERT_TRUE(RunUntil([&] { return !ch->Animating(); }));
     EXPECT_TRUE(ch->Zoomed());
     EXPECT_EQ(ch->LeftFormat(), QString());
-    EXPECT_DOUBLE_EQ(ch->LeftIncrement(), 0);
-    EXPECT_EQ(ch->BottomFormat(), QLatin1String("ddd hhmm"));
-    EXPECT_NEAR(ch->BottomIncrement(), 1.0 / 24, 1e-12);
     EXPECT_GT(ch->BottomMin(), low);
 
     // Apply with only a low date: the zoom goes, the maximum stays unzoomed.
     screen->edOddsLow->setValue(1.5);
     screen->edOddsHigh->setValue(4.5);
     screen->dtDateLow->setDate(DateOf(low).addDays(2));
+    EXPECT_EQ(screen->dtDateLow->text(), DateOf(low).addDays(2).toString(QStringLiteral("dd-MM-yyyy")));
     Click(screen->sbApply);
     EXPECT_FALSE(ch->Zoomed());
-    EXPECT_EQ(ch->BottomFormat(), QLatin1String("dd-MM-yyyy"));
+    EXPECT_FALSE(ch->Animating());
     EXPECT_EQ(ch->LeftFormat(), QLatin1String("0.##"));
     EXPECT_DOUBLE_EQ(ch->LeftMin(), 1.5);
     EXPECT_DOUBLE_EQ(ch->LeftMax(), 4.5);
     EXPECT_NEAR(ch->BottomMin(), ToDateTime(DateOf(low).addDays(2)), 1e-6);
     EXPECT_NEAR(ch->BottomMax(), high, 1e-6);
+    // 3 to 6 August on whole days, but for the first, whose label would stand half outside the
+    // plot; the odds from 1.5 in the reply's steps of 0.5.
+    EXPECT_EQ(DrawnTexts(DrawnLabels(ch, ch->axisBottom)), (QStringList{"04-08-2026", "05-08-2026", "06-08-2026"}));
+    EXPECT_EQ(DrawnTexts(DrawnLabels(ch, ch->axisLeft)), (QStringList{"1.5", "2", "2.5", "3", "3.5", "4", "4.5"}));
 
     // Reset: the reply's bounds and blank dates.
     Click(screen->sbReset);
@@ -504,9 +681,11 @@ TEST_F(DiscoveryTest, ZoomApplyAndReset)
     QTest::mouseMove(vp, b);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, b);
     EXPECT_TRUE(ch->Zoomed());
+    ASSERT_TRUE(RunUntil([&] { return !ch->Animating(); }));
     QTest::mousePress(vp, Qt::LeftButton, {}, b);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, a);
     EXPECT_FALSE(ch->Zoomed());
+    ASSERT_TRUE(RunUntil([&] { return !ch->Animating(); }));
     EXPECT_DOUBLE_EQ(ch->LeftMin(), 1.0);
 }
 
@@ -573,7 +752,10 @@ TEST_F(DiscoveryTest, Screenshot)
     QCoreApplication::processEvents();
     const QString dir = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
-    EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/discovery_dialog.png")));
+    const QImage picture = dialog->grab().toImage();
+    EXPECT_TRUE(picture.save(dir + QStringLiteral("/discovery_dialog.png")));
+    // The chart draws its axes and the lines of the bookmakers being shown.
+    EXPECT_GT(InkIn(picture, PlaceIn(dialog.get(), screen->chOdds)), 200);
 }
 
 }  // namespace

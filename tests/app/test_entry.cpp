@@ -2,6 +2,7 @@
 // icons, the login panel's decision and slide, login, join with the terms, log-out, the news
 // page (through a browser of the test's own) and the upgrade bar.
 #include "app_session.h"
+#include "support_picture.h"
 #include "support_wait.h"
 #include "uiEntry.h"
 #include "uiTerms.h"
@@ -459,6 +460,37 @@ TEST_F(EntryTest, NewsScrollsByTheAreasOwnButtonsAndTheWheel)
     EXPECT_EQ(events[0].sender, browser);
 }
 
+TEST_F(EntryTest, TheNewsPageIsAWebPageOrNone)
+{
+    const struct {
+        const char* url;
+        bool loads;
+    } cases[] = {
+        {"https://news.kestrano.example/today", true},
+        {"http://127.0.0.1:9/news/", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(document.cookie)", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"ftp://news.kestrano.example/", false},
+        {"news/", false},
+    };
+    for (const auto& c : cases) {
+        delete area;
+        area = nullptr;
+        Gateway().SetSettings({{"news_url", c.url}});
+        Build();
+        ASSERT_EQ(browser->navigations.size(), 1) << c.url;
+        EXPECT_EQ(browser->navigations[0].toString().toStdString(), c.loads ? c.url : "about:blank") << c.url;
+    }
+
+    // Where the news page itself goes is held to the same rule.
+    ASSERT_TRUE(bool(browser->OnBeforeNavigate));
+    for (const char* url : {"https://news.kestrano.example/more", "http://127.0.0.1:9/x", "about:blank"})
+        EXPECT_TRUE(browser->OnBeforeNavigate(QUrl(QString::fromLatin1(url)))) << url;
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,x", "kestrano:upgrade"})
+        EXPECT_FALSE(browser->OnBeforeNavigate(QUrl(QString::fromLatin1(url)))) << url;
+}
+
 TEST_F(EntryTest, RightClickAsksForHelpOnTheControl)
 {
     BuildForLogin();
@@ -489,10 +521,13 @@ TEST_F(EntryTest, TheUpgradeBarShowsOnlyWhenAnUpgradeIsOffered)
 
 TEST_F(EntryTest, UpgradeDownloadsVerifiesAndHandsOver)
 {
-    const QByteArray next = "#!/bin/sh\nexit 0\n";
+    // Only a build newer than the running one is taken.
+    QFile newer(QStringLiteral(KESTRANO_NEWER_BUILD));
+    ASSERT_TRUE(newer.open(QIODevice::ReadOnly));
+    const QByteArray next = newer.readAll();
     const QJsonObject update = Gateway().SetUpdate(
         {{"key_hex", "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60"},
-         {"file_text", QString::fromLatin1(next)}});
+         {"file_hex", QString::fromLatin1(next.toHex())}});
     qputenv("KESTRANO_UPDATEPUBLICKEY", update.value("public_key_hex").toString().toLatin1());
     Gateway().SetSettings({{"upgrade_offered", 1}});
     QTemporaryDir dir;
@@ -574,5 +609,9 @@ TEST_F(EntryTest, ScreenshotAfterConnecting)
     RunFor(std::chrono::milliseconds(300));
     const QString folder = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
-    ASSERT_TRUE(client.grab().save(folder + QStringLiteral("/entry-area.png")));
+    const QImage picture = client.grab().toImage();
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/entry-area.png")));
+    // The login panel is painted with its captions.
+    EXPECT_GT(InkIn(picture, PlaceIn(&client, entry->lblMemberLogin)), 20);
+    EXPECT_GT(InkIn(picture, PlaceIn(&client, entry->lblMemberName)), 20);
 }

@@ -89,10 +89,12 @@ TEST_F(FavouritesTest, OpeningListsTheFavouritesWithTheStoredCriteria)
     EXPECT_EQ(Row(1)->NameColourShown(), TfmeFavouriteRow::NameColour);
     EXPECT_FALSE(screen->bnSelectionNext->isVisible());
     EXPECT_FALSE(screen->bnSelectionPrior->isVisible());
-    // Unlike the Search screen, the stored start date shows as it is.
-    EXPECT_EQ(screen->dtStart->date(), QDate(2026, 8, 1));
-    EXPECT_EQ(screen->dtEnd->date(), QDate(2026, 9, 30));
-    EXPECT_EQ(screen->edOddsHighX->text(), "4.5");
+    // The first favourite's criteria; unlike the Search screen, the stored start date (a month
+    // ago) shows as it is.
+    EXPECT_EQ(screen->dtStart->date(), QDate::currentDate().addDays(-30));
+    EXPECT_EQ(screen->dtEnd->date(), QDate::currentDate().addDays(30));
+    EXPECT_EQ(screen->edOddsHigh1->text(), "2.5");
+    EXPECT_EQ(screen->edOddsHighX->text(), "50");
     EXPECT_EQ(screen->edRecords->value(), 10);
     EXPECT_TRUE(screen->rbBacking->isChecked());
     QWidget* focused = host->focusWidget();
@@ -116,17 +118,28 @@ TEST_F(FavouritesTest, ChoosingAFavouriteLoadsItsCriteriaAndRunsItFromToday)
                                             "State"}));
     EXPECT_EQ(Param(pages[0], "FavouriteID").toInt(), 401);
     EXPECT_EQ(Param(pages[0], "PageAction").toInt(), 0);
-    // The stored dates are in the past: the search runs, and shows, from today.
+    // The stored start date is in the past: the search runs, and shows, from today.
     EXPECT_EQ(Param(pages[0], "StartDate").toString(), Day(0));
-    EXPECT_EQ(Param(pages[0], "EndDate").toString(), Day(0));
+    EXPECT_EQ(Param(pages[0], "EndDate").toString(), Day(30));
     EXPECT_EQ(screen->dtStart->date(), QDate::currentDate());
     EXPECT_TRUE(pages[0].value("state_known").toBool());
     EXPECT_EQ(pages[0].value("result").toInt(), 0);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0].code, TOwnerCode::GridShown);
+    // Home wins at 2.5 or less, the shortest odds first (the favourite's sort index 9,
+    // "1 ascending").
     EXPECT_EQ(CountOf(GridRowType::Search), 10);
-    EXPECT_EQ(RowField(IndexOf(GridRowType::Search), 0), "5203");
-    EXPECT_EQ(pager->pnlShowing->Label()->text(), "Showing 1 - 10 of 35");
+    const int total = screen->Favourites().TotalRecords;
+    EXPECT_GT(total, 10);
+    EXPECT_EQ(pager->pnlShowing->Label()->text(), QStringLiteral("Showing 1 - 10 of %1").arg(total));
+    EXPECT_EQ(pager->pnlSort->Label()->text(), "1 ascending");
+    double previous = 0;
+    for (int n = 0; n < 10; ++n) {
+        const double odds = RowField(IndexOf(GridRowType::Search, n), 5).toDouble();
+        EXPECT_LE(odds, 2.5);
+        EXPECT_GE(odds, previous);
+        previous = odds;
+    }
     EXPECT_EQ(Row(0)->NameColourShown(), TfmeFavouriteRow::SelectedNameColour);
 
     // Another choice: the first name goes back to its colour.
@@ -141,7 +154,10 @@ TEST_F(FavouritesTest, ChoosingAFavouriteLoadsItsCriteriaAndRunsItFromToday)
     QJsonObject page = LastCall(Screen, "GetPage");
     EXPECT_EQ(Param(page, "PageAction").toInt(), PageAction::Next);
     EXPECT_EQ(Param(page, "FavouriteID").toInt(), 403);
-    EXPECT_EQ(pager->pnlShowing->Label()->text(), "Showing 11 - 20 of 35");
+    const int drawMatches = screen->Favourites().TotalRecords;
+    ASSERT_GT(drawMatches, 10);
+    EXPECT_EQ(pager->pnlShowing->Label()->text(),
+              QStringLiteral("Showing 11 - %1 of %2").arg(std::min(20, drawMatches)).arg(drawMatches));
     Type(screen->edRecords, "3");
     screen->InRefresh = true;
     screen->Command(TCommandCode::Refresh);
@@ -180,7 +196,7 @@ TEST_F(FavouritesTest, UpdateStoresTheCriteriaShownIntoTheClickedFavourite)
     EXPECT_EQ(screen->edOddsHighX->text(), "7.25");
     EXPECT_TRUE(screen->rbLaying->isChecked());
     Choose(0);
-    EXPECT_EQ(screen->edOddsHighX->text(), "4.5");
+    EXPECT_EQ(screen->edOddsHighX->text(), "50");
     EXPECT_TRUE(screen->rbBacking->isChecked());
 }
 
@@ -219,7 +235,8 @@ TEST_F(FavouritesTest, DeletingReloadsTheCurrentFavouriteUntilNoneIsLeft)
     EXPECT_TRUE(screen->lblNoFavourites->isVisible());
     EXPECT_EQ(screen->lblNoFavourites->text(), TfmeFavourites::NoFavouritesText());
     EXPECT_TRUE(screen->lblNoFavourites->text().startsWith("You have no Favourites. \n\nPlease save your favourite"));
-    Screenshot(host.get(), "favourites_none");
+    const QImage none = Screenshot(host.get(), "favourites_none");
+    EXPECT_GT(InkIn(none, PlaceIn(host.get(), screen->lblNoFavourites)), 100);   // the note is painted
 
     // Showing the screen again finds none.
     screen->HideFrame();
@@ -279,7 +296,11 @@ TEST_F(FavouritesTest, ASearchSavedOnTheSearchScreenIsListedAndRuns)
     EXPECT_TRUE(screen->rbLaying->isChecked());
     EXPECT_EQ(screen->edOddsHighX->text(), "6");
     EXPECT_EQ(Param(LastCall(Screen, "GetPage"), "Backing").toInt(), 0);
-    Screenshot(host.get(), "favourites_screen");
+    const QImage shown = Screenshot(host.get(), "favourites_screen");
+    // The loaded favourite's rows are painted.
+    auto* row = FrameOf<TfmeSearchRow>(IndexOf(GridRowType::Search, 0));
+    ASSERT_TRUE(row);
+    EXPECT_GT(InkIn(shown, PlaceIn(host.get(), row->lblHome)), 20);
 }
 
 TEST_F(FavouritesTest, ScrollButtonsShowOnlyWhileTheListNeedsThem)
@@ -322,6 +343,7 @@ TEST_F(FavouritesTest, ServerCodesLeaveTheScreenAsItWas)
     screen->ShowFrame();
     Choose(0);
     const QString start = screen->dtStart->text();
+    const QString showing = pager->pnlShowing->Label()->text();
     ASSERT_EQ(CountOf(GridRowType::Search), 10);
 
     struct TCase {
@@ -345,7 +367,7 @@ TEST_F(FavouritesTest, ServerCodesLeaveTheScreenAsItWas)
         EXPECT_EQ(LastMessage(), "That record is no longer available.");
         EXPECT_EQ(ListNames().size(), 3);
         EXPECT_EQ(CountOf(GridRowType::Search), 10);
-        EXPECT_EQ(pager->pnlShowing->Label()->text(), "Showing 1 - 10 of 35");
+        EXPECT_EQ(pager->pnlShowing->Label()->text(), showing);
         EXPECT_EQ(screen->dtStart->text(), start);
     }
 

@@ -2,6 +2,7 @@
 // with its chart, bookmakers and advert (HTML creative, picture or none), the advert's link
 // rules in the browser, the timed refresh and the log-odds box, and the server result codes.
 #include "bet_screens.h"
+#include "support_pages.h"
 #include "uiFinalized.h"
 #include "uiFinalizedHeader.h"
 #include "uiFinalizedRow.h"
@@ -17,9 +18,11 @@
 namespace {
 
 constexpr int Screen = TFinalized::ScreenID;
-constexpr int HtmlBet = 5502;      // the gateway's bets by id mod 3: HTML, picture, none
-constexpr int PictureBet = 5503;
-constexpr int PlainBet = 5501;
+// The gateway's bets by id mod 3: HTML, picture, none; the three last to be played, which
+// the first page, latest first, shows.
+constexpr int HtmlBet = 5517;
+constexpr int PictureBet = 5518;
+constexpr int PlainBet = 5516;
 
 // The browser without a web engine: it keeps what it was asked and the clicks it was given.
 class TFakeBrowser : public TEmbeddedWB {
@@ -30,8 +33,10 @@ public:
     void QueryScroll(std::function<void(int, int)> Answer) override { Answer(height(), height()); }
     void ActivateDocument() override {}
 
-    // The page asks to go to Url; true when the browser would go.
-    bool Follow(const QUrl& Url) { return AllowNavigation(Url); }
+    // The page asks to go to Url, on the member's click or not; true when the browser would go.
+    bool Follow(const QUrl& Url, bool ByClick) { return AllowNavigation(Url, ByClick); }
+    // The page asks for a new window at Url.
+    void Popup(const QUrl& Url, bool ByClick) { NewWindow(Url, ByClick); }
 
     QList<QUrl> pages;
     QList<QPoint> presses;
@@ -90,7 +95,9 @@ TEST_F(FinalizedTest, OpeningLoadsThePageWithTheSavedCriteria)
     EXPECT_TRUE(Sent(TOwnerCode::GridShown));
     EXPECT_TRUE(screen->cbLogOdds->isChecked());
     EXPECT_EQ(RecordIDs().size(), 15u);
-    EXPECT_EQ(RecordIDs().front(), 5501);
+    // Latest first: the sort index 2 is "Plays descending".
+    EXPECT_EQ(RecordIDs().front(), 5518);
+    EXPECT_EQ(pager->pnlSort->Label()->text(), QLatin1String("Plays descending"));
     EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 1 - 15 of 18"));
     EXPECT_NE(qobject_cast<TfmeFinalizedHeader*>(grid->gdMain->Header()), nullptr);
     EXPECT_EQ(screen->lblHint->text(), TfmeFinalized::SelectHintText());
@@ -122,7 +129,7 @@ TEST_F(FinalizedTest, ABetShowsItsChartBookmakersAndHtmlAdvert)
 
     const TFinalized& f = screen->Finalized();
     TBetChart* ch = screen->Head->chOdds;
-    EXPECT_EQ(ch->LeftFormat(), QLatin1String("0.###"));
+    EXPECT_EQ(DrawnLabels(ch, ch->axisLeft).size(), 9);
     ASSERT_EQ(ch->seOddsTaken->count(), 2);
     EXPECT_DOUBLE_EQ(ch->seOddsTaken->at(0).y(), f.OddsTaken);
     ASSERT_EQ(ch->seMarkedAt->count(), 4);
@@ -141,7 +148,7 @@ TEST_F(FinalizedTest, ABetShowsItsChartBookmakersAndHtmlAdvert)
                     .contains(QByteArrayLiteral("<a href=")));
     EXPECT_EQ(screen->pnlCreative->size(), QSize(0, 0));
     EXPECT_EQ(screen->pnlAdvert->Color(), ColourFromText(f.AdvertColour));
-    EXPECT_TRUE(browser->Follow(document));
+    EXPECT_TRUE(browser->Follow(document, false));
     Complete();
     EXPECT_EQ(screen->pnlCreative->size(), QSize(468, 90));
     const QRect advert = screen->pnlAdvert->rect();
@@ -154,6 +161,13 @@ TEST_F(FinalizedTest, ABetShowsItsChartBookmakersAndHtmlAdvert)
     QTest::mouseClick(screen->imgAdvert, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(browser->presses, QList<QPoint>{QPoint(10, 10)});
     EXPECT_TRUE(Calls(Screen, "ReportAdvertClick").empty());
+}
+
+TEST_F(FinalizedTest, TheOddsAxisIsDrawnInNineTicksFromTheLowestToTheHighestOdds)
+{
+    Show();
+    ShowBet(PlainBet);
+    ExpectOddsAxesDrawn(screen);
 }
 
 TEST_F(FinalizedTest, PictureAndNoAdvert)
@@ -195,36 +209,79 @@ TEST_F(FinalizedTest, AdvertLinksLeavingTheAdvertServersOpenOutside)
     const QString server2 = QString::fromUtf8(Config::AdvertServer2());
     ASSERT_FALSE(server1.isEmpty());
     ASSERT_FALSE(server2.isEmpty());
+    ASSERT_TRUE(server2.contains(QLatin1Char('/')));
+    const QString host2 = server2.section(QLatin1Char('/'), 0, 0);
     const struct {
         QString url;
         bool stays;
-        bool opens;
+        bool opens;   // on the member's click; without one nothing ever opens
     } cases[] = {
         {QStringLiteral("about:blank"), true, false},
         {QStringLiteral("http://") + server1 + QStringLiteral("/click?id=4"), true, false},
+        {QStringLiteral("https://") + server1.toUpper() + QStringLiteral("/"), true, false},   // a host has no case
         {QStringLiteral("https://") + server2 + QStringLiteral(".aspx?b=1"), true, false},
         // The second pattern holds its path: the host alone is not enough.
-        {QStringLiteral("https://") + server2.section(QLatin1Char('/'), 0, 0) + QStringLiteral("/other"), false, true},
-        // Patterns are case-sensitive.
-        {QStringLiteral("http://example.com/") + server1.toUpper(), false, true},
+        {QStringLiteral("https://") + host2 + QStringLiteral("/other"), false, true},
+        {QStringLiteral("https://") + host2 + QStringLiteral("/x") + server2.mid(host2.size()), false, true},
+        {QStringLiteral("https://") + server2 + QStringLiteral("/../other"), false, true},
+        // A pattern anywhere but in the host and path is not the advert server.
+        {QStringLiteral("http://example.com/") + server1, false, true},
+        {QStringLiteral("http://evil.example/?next=") + server1, false, true},
+        {QStringLiteral("http://evil.example/#") + server2, false, true},
+        {QStringLiteral("http://") + server1 + QStringLiteral(".evil.example/"), false, true},
+        {QStringLiteral("http://") + server1 + QStringLiteral("@evil.example/"), false, true},
         {QStringLiteral("http://betharbour.example/"), false, true},
         {QStringLiteral("https://oddsfoundry.example/join"), false, true},
         // Cancelled like any outside link, but nothing but the web is opened.
+        {QStringLiteral("ftp://") + server1 + QStringLiteral("/x"), false, false},
         {QStringLiteral("file:///etc/passwd"), false, false},
         {QStringLiteral("javascript:alert(1)"), false, false},
         {QStringLiteral("mailto:someone@example.com"), false, false},
     };
     for (const auto& c : cases) {
-        opened.clear();
-        events.clear();
         const QUrl url(c.url);
         EXPECT_EQ(screen->IsOutsideLink(url), !c.stays) << c.url.toStdString();
-        EXPECT_EQ(browser->Follow(url), c.stays) << c.url.toStdString();
-        EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.url.toStdString();
-        EXPECT_EQ(Sent(TOwnerCode::MiniMode), c.opens) << c.url.toStdString();
-        if (c.opens && !opened.isEmpty()) {
-            EXPECT_EQ(opened[0], url);
+        for (bool byClick : {false, true}) {
+            opened.clear();
+            events.clear();
+            const bool opens = byClick && c.opens;
+            EXPECT_EQ(browser->Follow(url, byClick), c.stays) << c.url.toStdString() << " click " << byClick;
+            EXPECT_EQ(opened.size(), opens ? 1 : 0) << c.url.toStdString() << " click " << byClick;
+            EXPECT_EQ(Sent(TOwnerCode::MiniMode), opens) << c.url.toStdString() << " click " << byClick;
+            if (opens && !opened.isEmpty()) {
+                EXPECT_EQ(opened[0], url);
+            }
         }
+    }
+}
+
+TEST_F(FinalizedTest, NewWindowsTakeTheLinkRule)
+{
+    Show();
+    ShowBet(HtmlBet);
+    Complete();
+    const QUrl outside(QStringLiteral("https://oddsfoundry.example/join"));
+    const QUrl inside(QStringLiteral("http://") + QString::fromUtf8(Config::AdvertServer1()) + QStringLiteral("/more"));
+    const struct {
+        QUrl url;
+        bool byClick;
+        bool opens;
+        bool loadsHere;
+    } cases[] = {
+        {outside, true, true, false},    // a target="_blank" link or window.open from the click
+        {outside, false, false, false},  // a window the page opened by itself
+        {inside, true, false, true},     // the advert's own page opens in the advert
+        {inside, false, false, false},
+        {QUrl(QStringLiteral("about:blank")), true, false, false},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        events.clear();
+        browser->pages.clear();
+        browser->Popup(c.url, c.byClick);
+        EXPECT_EQ(opened, c.opens ? QList<QUrl>{c.url} : QList<QUrl>{}) << c.url.toString().toStdString();
+        EXPECT_EQ(Sent(TOwnerCode::MiniMode), c.opens) << c.url.toString().toStdString();
+        EXPECT_EQ(browser->pages, c.loadsHere ? QList<QUrl>{c.url} : QList<QUrl>{}) << c.url.toString().toStdString();
     }
 }
 
@@ -264,7 +321,6 @@ TEST_F(FinalizedTest, RefreshAndLogOddsReloadTheBetAsNotTheMembersChoice)
     const QJsonObject detail = Calls(Screen, "GetBetDetail").at(0);
     EXPECT_EQ(Param(detail, "UserRequest").toInt(), 0);
     EXPECT_EQ(Param(detail, "LogOdds").toInt(), 0);
-    EXPECT_EQ(screen->Head->chOdds->LeftFormat(), QLatin1String("0.##"));
     EXPECT_EQ(browser->pages, pagesBefore);
     EXPECT_FALSE(screen->InRefresh);
 
@@ -306,6 +362,35 @@ TEST_F(FinalizedTest, RefusedDetailsByCode)
             EXPECT_EQ(events.front().code, TOwnerCode::RefreshFunds);
         }
     }
+}
+
+TEST_F(FinalizedTest, WhenNoBetIsShownTheHintIs)
+{
+    const QString hint = TfmeFinalized::SelectHintText();
+    Show();
+    EXPECT_TRUE(HintShown(screen, hint)) << "at first";
+    for (int code : {43, 117, 120}) {
+        ShowBet(HtmlBet);
+        Gateway().Next({{"result", code}});
+        QTest::mouseClick(screen->cbLogOdds, Qt::LeftButton);
+        EXPECT_TRUE(HintShown(screen, hint)) << "after a detail refused with " << code;
+    }
+    SaveShot(QStringLiteral("finalized-hint-after-refusal"));
+}
+
+TEST_F(FinalizedTest, ARightClickInsideTheRecordsFieldGivesItsHelp)
+{
+    Show();
+    events.clear();
+    RightClickInside(screen->edRecords);
+    ASSERT_EQ(Codes(), std::vector<int>{TOwnerCode::Help});
+    EXPECT_EQ(events[0].sender, screen->edRecords);
+    EXPECT_EQ(events[0].keyword, QLatin1String("Records Field"));
+}
+
+TEST_F(FinalizedTest, TheClosingRequestSendsRecordsPerPageInRange)
+{
+    ClosingSendsRecordsInRange(screen, Screen);
 }
 
 TEST_F(FinalizedTest, BookmakerLinksAndAnEmptyList)
@@ -359,8 +444,87 @@ TEST_F(FinalizedBrowserTest, TheCreativeLoadsAndItsLinkOpensOutside)
     events.clear();
     QTest::mouseClick(screen->imgAdvert, Qt::LeftButton, {}, QPoint(2, 2));
     ASSERT_TRUE(RunUntil([&] { return !opened.isEmpty(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("http://pitchprice.example/")));   // the bet's advertiser
+    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("http://oddsfoundry.example/")));   // the bet's advertiser
     EXPECT_TRUE(Sent(TOwnerCode::MiniMode));
+}
+
+// The advert's links on the real engine, one advert after another: what the member's click
+// opens outside (a link, a new window from the click, a link that merely names an advert server
+// in its query), what stays in the advert, and what the page does by itself (a script, a frame,
+// a refresh, a redirect), which never opens anything.
+TEST_F(FinalizedBrowserTest, OnlyTheMembersClickOpensAPageOutside)
+{
+    TPageServer pages;
+    pages.Page("/ads/more", "<p>More from the advert</p>");
+    pages.Redirect("/ads/out", "http://outside.example/redirected");
+    const QByteArray setting = "KESTRANO_ADVERTSERVER1";
+    const QByteArray saved = qgetenv(setting);
+    const bool wasSet = qEnvironmentVariableIsSet(setting);
+    qputenv(setting, pages.HostAndPort() + "/ads");
+    const QString ads = QString::fromLatin1(pages.Base() + "/ads");
+
+    screen->ShowFrame();
+    QList<QUrl> asked;
+    const std::function<bool(const QUrl&)> rule = screen->wbCreative->OnBeforeNavigate;
+    screen->wbCreative->OnBeforeNavigate = [&asked, rule](const QUrl& url) {
+        asked << url;
+        return rule(url);
+    };
+    const std::vector<int> ids = RecordIDs();
+    ASSERT_GE(ids.size(), 2u);
+
+    // The whole creative is the link, so that a click at its corner follows it.
+    const QString link = QStringLiteral("<a href=\"%1\" %2 style=\"display:block;width:468px;height:90px\">advert</a>");
+    const struct {
+        const char* what;
+        QString html;
+        bool click;
+        QString target;   // the navigation the page asks for
+        bool opens;
+    } cases[] = {
+        {"a target=_blank link", link.arg(QStringLiteral("http://outside.example/blank"), QStringLiteral("target=\"_blank\"")),
+         true, QStringLiteral("http://outside.example/blank"), true},
+        {"window.open from the click",
+         link.arg(QStringLiteral("#"), QStringLiteral("onclick=\"window.open('http://outside.example/popup'); return false\"")),
+         true, QStringLiteral("http://outside.example/popup"), true},
+        {"the pattern in the query", link.arg(QStringLiteral("http://outside.example/?via=") + ads, QString()), true,
+         QStringLiteral("http://outside.example/?via=") + ads, true},
+        {"a link on the advert server", link.arg(ads + QStringLiteral("/more"), QString()), true, ads + QStringLiteral("/more"),
+         false},
+        {"a script without a click",
+         QStringLiteral("<script>setTimeout(function () { location.href = 'http://outside.example/script'; }, 0);</script>"),
+         false, QStringLiteral("http://outside.example/script"), false},
+        {"a frame", QStringLiteral("<iframe src=\"http://outside.example/frame\" width=\"60\" height=\"30\"></iframe>"), false,
+         QStringLiteral("http://outside.example/frame"), false},
+        {"a refresh", QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=http://outside.example/refresh\">"),
+         false, QStringLiteral("http://outside.example/refresh"), false},
+        {"a redirect after the click", link.arg(ads + QStringLiteral("/out"), QString()), true,
+         QStringLiteral("http://outside.example/redirected"), false},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        opened.clear();
+        Gateway().Next({{"fields", QJsonObject{{"AdvertHTML", c.html}, {"AdvertWidth", 468}, {"AdvertHeight", 90},
+                                                   {"AdvertColour", QStringLiteral("clWhite")}}}});
+        ClickRow(IndexOfRecord(ids[size_t(row++ % 2)]));
+        ASSERT_TRUE(screen->pnlBet->isVisible());
+        ASSERT_TRUE(RunUntil([&] { return screen->pnlCreative->width() == 468; }, std::chrono::seconds(20)));
+        events.clear();
+        if (c.click)
+            QTest::mouseClick(screen->imgAdvert, Qt::LeftButton, {}, QPoint(2, 2));
+        ASSERT_TRUE(RunUntil([&] { return asked.contains(QUrl(c.target)); }, std::chrono::seconds(20)));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened, c.opens ? QList<QUrl>{QUrl(c.target)} : QList<QUrl>{});
+        EXPECT_EQ(Sent(TOwnerCode::MiniMode), c.opens);
+    }
+    EXPECT_TRUE(pages.Asked.contains("/ads/more"));   // the advert's own page loaded in the advert
+
+    if (wasSet)
+        qputenv(setting, saved);
+    else
+        qunsetenv(setting);
 }
 
 }   // namespace

@@ -14,6 +14,7 @@
 #include "uiShortlistHeader.h"
 #include "uiShortlistRow.h"
 #include "uiTeamRow.h"
+#include "uZVKScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -334,7 +335,7 @@ TEST(GridTeamRow, DetailsSplitAtTheFirstColonAndBlank)
     EXPECT_EQ(team.lblSponsor2->text(), "Umbro");
 }
 
-TEST(GridTeamRow, LogosFromJpegBytesAndBadBytesShowNothing)
+TEST(GridTeamRow, LogosShowThroughTheScreensRuleAndGoBeforeAnotherClub)
 {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -344,14 +345,23 @@ TEST(GridTeamRow, LogosFromJpegBytesAndBadBytesShowNothing)
     ASSERT_TRUE(image.save(&buffer, "JPG"));
 
     TfmeTeamRow team;
-    TfmeTeamRow::ShowLogo(team.imgTeamLogo, team.pnlTeamLogo, jpeg, "$FFFFFF");
+    TZVKScreen::LoadPictureFromJpegString(team.pnlTeamLogo, team.imgTeamLogo, "$FFFFFF", jpeg);
     EXPECT_FALSE(team.imgTeamLogo->Picture().isNull());
     EXPECT_EQ(ControlColour(team.pnlTeamLogo), 0xFFFFFFu);
-    for (const QByteArray& bad : {QByteArray(), QByteArray("-"), jpeg.left(20), QByteArray(500, '\xff')}) {
-        TfmeTeamRow::ShowLogo(team.imgTeamLogo, team.pnlTeamLogo, bad, "not a colour");
-        EXPECT_TRUE(team.imgTeamLogo->Picture().isNull());
+    // Bytes that are no picture raise and change nothing.
+    for (const QByteArray& bad : {jpeg.left(20), QByteArray(500, '\xff')}) {
+        EXPECT_THROW(TZVKScreen::LoadPictureFromJpegString(team.pnlTeamLogo, team.imgTeamLogo, "clRed", bad),
+                     EInvalidGraphic);
+        EXPECT_FALSE(team.imgTeamLogo->Picture().isNull());
         EXPECT_EQ(ControlColour(team.pnlTeamLogo), 0xFFFFFFu);
     }
+    // Loaded for another club, the sub-row shows no logo until that club's arrive.
+    TZVKScreen::LoadPictureFromJpegString(team.pnlSponsorLogo, team.imgSponsorLogo, "clRed", jpeg);
+    team.ClearLogos();
+    for (TGridPicture* logo : {team.imgTeamLogo, team.imgSponsorLogo})
+        EXPECT_TRUE(logo->Picture().isNull());
+    EXPECT_EQ(ControlColour(team.pnlTeamLogo), 0x5C7B02u);
+    EXPECT_EQ(ControlColour(team.pnlSponsorLogo), 0x5C7B02u);
     team.resize(633, 113);
     team.grab();   // painting with no picture is fine
 }

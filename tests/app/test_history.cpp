@@ -2,6 +2,8 @@
 // sent from them in the server's order, paging and sorting through the grid, a bet's chart and
 // its help, the closing request's settings, server codes and malformed replies.
 #include "app_session.h"
+#include "drawn_chart.h"
+#include "support_picture.h"
 
 #include "uiGrid.h"
 #include "uiGridFooter.h"
@@ -23,7 +25,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -38,15 +39,25 @@
 
 namespace {
 
-struct TEvent {
-    QObject* sender;
-    int code;
-    QString keyword;
-};
+using TEvent = TOwnerRecord;
 
 QString Hex(const TStringMultiArray& rows)
 {
     return QString::fromLatin1(PackedTable(rows).toHex());
+}
+
+// A day counted from today, as the gateway's dates go and as the member types it.
+QDate Day(int offset)
+{
+    return QDate::currentDate().addDays(offset);
+}
+QString DayText(int offset)
+{
+    return Day(offset).toString(QStringLiteral("dd-MM-yyyy"));
+}
+QString DayKeys(int offset)
+{
+    return Day(offset).toString(QStringLiteral("ddMMyyyy"));
 }
 
 TEST(HistoryPoints, ATextThatIsNoNumberFailsTheWholeList)
@@ -61,13 +72,12 @@ TEST(HistoryPoints, ATextThatIsNoNumberFailsTheWholeList)
         EXPECT_THROW(ReadStrictPoints(PackedTable(bad)), EConvertError) << bad.front().join(';').toStdString();
 }
 
-class HistoryTest : public AppSessionTest {
+class HistoryTest : public AppSessionTest, protected TOwnerRecorder {
 protected:
     void SetUp() override
     {
         AppSessionTest::SetUp();
-        // The sample logos are JPEG in name only.
-        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg=false"));
+        Ignored = {TOwnerCode::ServerSetChanged};
         master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
         ASSERT_TRUE(master->Open());
         master->MemberName = QStringLiteral("demo");
@@ -84,11 +94,7 @@ protected:
         footer = new TfmeGridFooter;
         grid->gdMain->SetOuterHeader(pager);
         grid->gdMain->SetFooter(footer);
-        screen = new TfmeHistory(host.get(), host.get(), alTop, master.get(), grid,
-                                 [this](QObject* s, int c) {
-                                     if (c != TOwnerCode::ServerSetChanged)
-                                         events.push_back({s, c, HelpKeyword(static_cast<const QObject*>(s))});
-                                 });
+        screen = new TfmeHistory(host.get(), host.get(), alTop, master.get(), grid, Recorder());
         screen->resize(640, 330);
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
@@ -126,27 +132,11 @@ protected:
         TSplice::Unpack(QByteArray::fromHex(Param(call, "Selection").toString().toLatin1()), rows);
         return rows;
     }
-    std::vector<int> Codes() const
-    {
-        std::vector<int> out;
-        for (const TEvent& e : events)
-            out.push_back(e.code);
-        return out;
-    }
-    QString LastMessage() const
-    {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->code == TOwnerCode::StatusMessage)
-                return it->keyword;
-        return QString();
-    }
 
     QPoint At(QWidget* w) const { return w->mapTo(host.get(), w->rect().center()); }
     void Click(QWidget* w, Qt::MouseButton b = Qt::LeftButton)
     {
-        if (auto* button = qobject_cast<TStateButton*>(w))
-            w = button->Face();
-        QTest::mouseClick(w, b, {}, w->rect().center());
+        ClickWidget(w, b);
         QCoreApplication::processEvents();
     }
     // A text typed over what an edit holds.
@@ -212,11 +202,14 @@ protected:
         QTest::mousePress(screen->chOdds->viewport(), Qt::RightButton, {}, at);
         QTest::mouseRelease(screen->chOdds->viewport(), Qt::RightButton, {}, at);
     }
-    void Screenshot(const char* name)
+    // Keeps the picture of the window as an artefact, and gives it for the checks of what it shows.
+    QImage Screenshot(const char* name)
     {
         QCoreApplication::processEvents();
         QDir().mkpath(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots"));
-        ASSERT_TRUE(host->grab().save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+        const QImage picture = host->grab().toImage();
+        EXPECT_TRUE(picture.save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+        return picture;
     }
 
     std::unique_ptr<TZVKMaster> master;
@@ -225,7 +218,6 @@ protected:
     TfmeGridHeader* pager = nullptr;
     TfmeGridFooter* footer = nullptr;
     TfmeHistory* screen = nullptr;
-    std::vector<TEvent> events;
 };
 
 TEST_F(HistoryTest, TheOpeningReplyFillsTheFiltersAndTheTree)
@@ -246,8 +238,9 @@ TEST_F(HistoryTest, TheOpeningReplyFillsTheFiltersAndTheTree)
     // The gateway's defaults; a stake low of 0 is below the edit's minimum.
     EXPECT_EQ(screen->edRecords->value(), 10);
     EXPECT_FALSE(screen->cbLogOdds->isChecked());
-    EXPECT_EQ(screen->dtStart->date(), QDate(2026, 8, 1));
-    EXPECT_EQ(screen->dtEnd->date(), QDate(2026, 8, 31));
+    // The last three months, up to today.
+    EXPECT_EQ(screen->dtStart->date(), Day(-90));
+    EXPECT_EQ(screen->dtEnd->date(), Day(0));
     EXPECT_EQ(screen->edStakeLow->value(), 1.0);
     EXPECT_EQ(screen->edStakeHigh->text(), QLatin1String("500"));
     EXPECT_EQ(screen->edReturnLow->value(), 0.0);
@@ -305,8 +298,8 @@ TEST_F(HistoryTest, TheFilterGoesInTheServersOrderFromTheWidgets)
 {
     Show();
     Gateway().Clear();
-    TypeDate(screen->dtStart, QStringLiteral("05082026"));
-    TypeDate(screen->dtEnd, QStringLiteral("20082026"));
+    TypeDate(screen->dtStart, DayKeys(-100));
+    TypeDate(screen->dtEnd, DayKeys(-10));
     Type(screen->edStakeLow, QStringLiteral("2.5"));
     Type(screen->edStakeHigh, QStringLiteral("250"));
     Type(screen->edReturnLow, QStringLiteral("-50.25"));
@@ -329,13 +322,13 @@ TEST_F(HistoryTest, TheFilterGoesInTheServersOrderFromTheWidgets)
     EXPECT_EQ(Param(p, "ReturnLow").toDouble(), -50.25);
     EXPECT_EQ(Param(p, "StakeHigh").toDouble(), 250.0);
     EXPECT_EQ(Param(p, "StakeLow").toDouble(), 2.5);
-    EXPECT_EQ(Param(p, "StartDate").toString(), QLatin1String("05-08-2026"));
-    EXPECT_EQ(Param(p, "EndDate").toString(), QLatin1String("20-08-2026"));
+    EXPECT_EQ(Param(p, "StartDate").toString(), DayText(-100));
+    EXPECT_EQ(Param(p, "EndDate").toString(), DayText(-10));
     EXPECT_EQ(Keys(p), (TStringMultiArray{{"L2"}, {"L3"}}));
     EXPECT_EQ(Param(p, "PageAction").toInt(), PageAction::First);
     EXPECT_EQ(Param(p, "SortIndex").toInt(), SortIndex::None);
-    // The two leagues' bets only.
-    EXPECT_EQ(screen->History().TotalRecords, 38);
+    // The laying bets of the two leagues within the dates, stakes and returns only.
+    EXPECT_EQ(screen->History().TotalRecords, 10);
     EXPECT_EQ(Codes(), (std::vector<int>{TOwnerCode::GridHidden, TOwnerCode::CloseHidden, TOwnerCode::GridShown}));
 
     // The root ticks every league under it; a partly ticked root is not sent.
@@ -360,7 +353,7 @@ TEST_F(HistoryTest, TheFilterGoesInTheServersOrderFromTheWidgets)
     EXPECT_EQ(Param(pages[0], "Selection").toString(), QLatin1String("500000000001000000"));
     EXPECT_EQ(Param(pages[0], "RecordsPerPage").toInt(), 1);
     EXPECT_EQ(screen->edRecords->value(), 1);
-    EXPECT_EQ(screen->History().TotalRecords, 57);
+    EXPECT_EQ(screen->History().TotalRecords, 11);   // every league's
 }
 
 TEST_F(HistoryTest, PagesAndSortThroughTheGrid)
@@ -369,11 +362,11 @@ TEST_F(HistoryTest, PagesAndSortThroughTheGrid)
     Click(screen->bnShow);
     EXPECT_TRUE(qobject_cast<TfmeHistoryHeader*>(grid->gdMain->Header()));
     EXPECT_EQ(footer->Caption(), TfmeGridFooter::CaptionFor(QStringLiteral("History")));
-    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 1 - 10 of 57"));
-    // Every third bet has away details too.
+    // The backing bets of the last three months, the most recent first.
+    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 1 - 10 of 26"));
     EXPECT_EQ(IndexOf(GridRowType::History, 9) >= 0, true);
-    EXPECT_EQ(IndexOf(GridRowType::History + GridRowType::HomeTeam, 9) >= 0, true);
-    EXPECT_EQ(RowID(0), 5101);
+    EXPECT_EQ(IndexOf(GridRowType::History + GridRowType::HomeTeam, 8) >= 0, true);
+    EXPECT_EQ(RowID(0), 5508);
 
     Gateway().Clear();
     Click(pager->bnNext);
@@ -382,13 +375,14 @@ TEST_F(HistoryTest, PagesAndSortThroughTheGrid)
     EXPECT_EQ(Param(pages[0], "PageAction").toInt(), PageAction::Next);
     EXPECT_EQ(Param(pages[0], "FirstRecord").toInt(), 1);
     EXPECT_EQ(Param(pages[0], "Count").toInt(), 10);
-    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 11 - 20 of 57"));
-    EXPECT_EQ(RowID(0), 5111);
+    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 11 - 20 of 26"));
+    EXPECT_EQ(RowID(0), 5144);
 
     Gateway().Clear();
     Click(pager->bnLast);
-    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 51 - 57 of 57"));
-    EXPECT_EQ(IndexOf(GridRowType::History, 7), -1);
+    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 21 - 26 of 26"));
+    EXPECT_GE(IndexOf(GridRowType::History, 5), 0);
+    EXPECT_EQ(IndexOf(GridRowType::History, 6), -1);
 
     // A sort button: the sort index goes with the request and the pager names the order.
     auto* header = qobject_cast<TfmeHistoryHeader*>(grid->gdMain->Header());
@@ -421,6 +415,25 @@ TEST_F(HistoryTest, PagesAndSortThroughTheGrid)
     Click(pager->bnRefresh);
     EXPECT_TRUE(grid->gdMain->IsExpanded(IndexOf(GridRowType::History, 0), 1));
     EXPECT_TRUE(Calls(QStringLiteral("GetTeamLogos")).empty());
+}
+
+TEST_F(HistoryTest, BothValueAxesAreLabelledInTheOddsFormat)
+{
+    Show();
+    Click(screen->bnShow);
+    SelectBet(2);
+    THistoryChart* ch = screen->chOdds;
+    // The odds axis in nine ticks as drawn; the hidden stake axis from 0 on round ticks in the
+    // same format, drawing nothing.
+    ExpectOddsAxesDrawn(screen->cbLogOdds, ch, ch->axisLeft, [](QJsonObject fields) {
+        fields.insert("HighestStake", 1.25);
+        Gateway().Next({{"fields", fields}});
+    });
+    const QStringList stakes{"0", "0.2", "0.4", "0.6", "0.8", "1", "1.2"};
+    EXPECT_EQ(DrawnTexts(HeldTicks(ch->axisRight)), stakes);
+    EXPECT_DOUBLE_EQ(ch->axisRight->min(), 0);
+    EXPECT_DOUBLE_EQ(ch->axisRight->max(), 1.25);
+    EXPECT_TRUE(DrawnLabels(ch, ch->axisRight).isEmpty());
 }
 
 TEST_F(HistoryTest, ABetShowsInTheChartAndTheCloseButtonReturns)
@@ -459,10 +472,9 @@ TEST_F(HistoryTest, ABetShowsInTheChartAndTheCloseButtonReturns)
     EXPECT_EQ(ch->seFinalizedAt->at(3).y(), 1000);
     EXPECT_DOUBLE_EQ(ch->axisLeft->min(), h.LowestOdds);
     EXPECT_DOUBLE_EQ(ch->axisLeft->max(), h.HighestOdds);
-    EXPECT_NEAR(ch->axisLeft->tickInterval(), (h.HighestOdds - h.LowestOdds) / 8, 1e-9);
+    EXPECT_EQ(DrawnLabels(ch, ch->axisLeft).size(), 9);
     EXPECT_DOUBLE_EQ(ch->axisRight->max(), h.HighestStake);
     EXPECT_EQ(ch->axisBottom->min(), DateTimeOf(h.FirstTime));
-    EXPECT_EQ(ch->ValueFormat(), QLatin1String("0.##"));
     EXPECT_FALSE(ch->axisBottom->isVisible());
     EXPECT_FALSE(ch->axisRight->isVisible());
 
@@ -483,7 +495,6 @@ TEST_F(HistoryTest, ABetShowsInTheChartAndTheCloseButtonReturns)
     ASSERT_EQ(charts.size(), 1u);
     EXPECT_EQ(Param(charts[0], "LogOdds").toInt(), 1);
     EXPECT_EQ(Param(charts[0], "ChartBetID").toInt(), bet);
-    EXPECT_EQ(ch->ValueFormat(), QLatin1String("0.###"));
 
     // A timed refresh: the chart, then the same page; the bet's row is selected again without
     // another chart.
@@ -586,8 +597,8 @@ TEST_F(HistoryTest, HelpOnTheChartItsSeriesAndTheControls)
 TEST_F(HistoryTest, TheClosingRequestSavesTheSettingsForTheNextOpening)
 {
     Show();
-    TypeDate(screen->dtStart, QStringLiteral("03082026"));
-    TypeDate(screen->dtEnd, QStringLiteral("09082026"));
+    TypeDate(screen->dtStart, DayKeys(-40));
+    TypeDate(screen->dtEnd, DayKeys(-20));
     Type(screen->edStakeLow, QStringLiteral("3"));
     Type(screen->edStakeHigh, QStringLiteral("300"));
     Type(screen->edReturnLow, QStringLiteral("-30"));
@@ -615,8 +626,8 @@ TEST_F(HistoryTest, TheClosingRequestSavesTheSettingsForTheNextOpening)
     EXPECT_EQ(Param(c, "StakeHigh").toDouble(), 300.0);
     EXPECT_EQ(Param(c, "ReturnLow").toDouble(), -30.0);
     EXPECT_EQ(Param(c, "ReturnHigh").toDouble(), 3000.0);
-    EXPECT_EQ(Param(c, "StartDate").toString(), QLatin1String("03-08-2026"));
-    EXPECT_EQ(Param(c, "EndDate").toString(), QLatin1String("09-08-2026"));
+    EXPECT_EQ(Param(c, "StartDate").toString(), DayText(-40));
+    EXPECT_EQ(Param(c, "EndDate").toString(), DayText(-20));
     EXPECT_EQ(screen->ctSelection->topLevelItemCount(), 0);
     EXPECT_EQ(grid->gdMain->ItemCount(), 0);
 
@@ -629,8 +640,18 @@ TEST_F(HistoryTest, TheClosingRequestSavesTheSettingsForTheNextOpening)
     EXPECT_EQ(screen->edRecords->value(), 25);
     EXPECT_TRUE(screen->cbLogOdds->isChecked());
     EXPECT_TRUE(screen->rbLaying->isChecked());
-    EXPECT_EQ(screen->dtEnd->date(), QDate(2026, 8, 9));
+    EXPECT_EQ(screen->dtEnd->date(), Day(-20));
     EXPECT_EQ(grid->SortIndex, sort);
+
+    // Records 0 in the edit close as 1, as the page request sends them.
+    screen->ShowFrame();
+    Type(screen->edRecords, QStringLiteral("0"));
+    Gateway().Clear();
+    screen->HideFrame();
+    closes = Calls(QStringLiteral("Close"));
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(Param(closes[0], "RecordsPerPage").toInt(), 1);
+    screen->ShowFrame();
 
     // Leaving while the server is gone sends nothing.
     Gateway().Clear();
@@ -649,9 +670,9 @@ TEST_F(HistoryTest, ServerCodesGoToTheStatusBar)
 
     Show();
     Click(screen->bnShow);
-    ASSERT_EQ(RowID(0), 5101);
+    ASSERT_EQ(RowID(0), 5508);
     Click(pager->bnNext);
-    ASSERT_EQ(RowID(0), 5111);
+    ASSERT_EQ(RowID(0), 5144);
 
     // A refused page keeps the rows shown.
     events.clear();
@@ -659,8 +680,8 @@ TEST_F(HistoryTest, ServerCodesGoToTheStatusBar)
     Click(pager->bnNext);
     EXPECT_EQ(Codes(), (std::vector<int>{TOwnerCode::StatusMessage}));
     EXPECT_FALSE(LastMessage().isEmpty());
-    EXPECT_EQ(RowID(0), 5111);
-    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 11 - 20 of 57"));
+    EXPECT_EQ(RowID(0), 5144);
+    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("Showing 11 - 20 of 26"));
 
     // A refused chart: the bet is forgotten, the message shown and the page reloaded.
     Gateway().Clear();
@@ -674,7 +695,7 @@ TEST_F(HistoryTest, ServerCodesGoToTheStatusBar)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].value("name").toString(), QLatin1String("GetPage"));
     EXPECT_EQ(Param(calls[1], "PageAction").toInt(), PageAction::Same);
-    EXPECT_EQ(RowID(0), 5111);
+    EXPECT_EQ(RowID(0), 5144);
 
     // Refused logo requests: the message, and the logos stay empty (each load of the row asks
     // again until the club's logos are cached).
@@ -697,12 +718,12 @@ TEST_F(HistoryTest, ServerCodesGoToTheStatusBar)
 TEST_F(HistoryTest, MalformedRepliesLeaveTheScreenUsable)
 {
     // Dates that are no dates leave the edits as they were; the rest is taken.
-    screen->dtStart->setDate(QDate(2026, 7, 4));
-    screen->dtEnd->setDate(QDate(2026, 7, 5));
+    screen->dtStart->setDate(Day(-80));
+    screen->dtEnd->setDate(Day(-2));
     Gateway().Next({{"fields", QJsonObject{{"StartDate", "31-02-2026"}, {"EndDate", "soon"}, {"RecordsPerPage", 20}}}});
     Show();
-    EXPECT_EQ(screen->dtStart->date(), QDate(2026, 7, 4));
-    EXPECT_EQ(screen->dtEnd->date(), QDate(2026, 7, 5));
+    EXPECT_EQ(screen->dtStart->date(), Day(-80));
+    EXPECT_EQ(screen->dtEnd->date(), Day(-2));
     EXPECT_EQ(screen->edRecords->value(), 20);
 
     // Rows short of their fields, and a count beyond the rows there are: the rows there are,
@@ -746,7 +767,15 @@ TEST_F(HistoryTest, Screenshot)
     auto* frame = FrameOf<TfmeHistoryRow>(IndexOf(GridRowType::History, 0));
     ASSERT_NE(frame, nullptr);
     Click(frame->imgHomeUp);
-    Screenshot("history");
+    const QImage picture = Screenshot("history");
+    // The row, its open arrow and the club's details under it are painted.
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), frame->lblHome)), 20);
+    EXPECT_TRUE(frame->imgHomeDown->isVisible());
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), frame->imgHomeDown)), 5);
+    auto* team = FrameOf<TfmeTeamRow>(IndexOf(GridRowType::History + GridRowType::HomeTeam));
+    ASSERT_NE(team, nullptr);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), team->lblFounded)), 10);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), team->capManager)), 10);
 }
 
 }  // namespace

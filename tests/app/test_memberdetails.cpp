@@ -2,6 +2,7 @@
 // creation; an existing member's update; the field each server code points to; help on the
 // fields; and a picture of the form.
 #include "app_session.h"
+#include "support_picture.h"
 #include "support_wait.h"
 
 #include "uiMemberDetails.h"
@@ -16,6 +17,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -216,7 +218,10 @@ TEST_F(DetailsTest, NewMemberReadsTheIntroductionThenCreatesTheAccount)
               QRect(0, screen->lblConfidence->height(), screen->width(),
                     screen->height() - screen->lblConfidence->height() - screen->pnlControl->height()));
     QDir().mkpath(KESTRANO_BINARY_DIR "/screenshots");
-    EXPECT_TRUE(host->grab().save(KESTRANO_BINARY_DIR "/screenshots/details-welcome.png"));
+    QCoreApplication::processEvents();
+    const QImage welcome = host->grab().toImage();
+    EXPECT_TRUE(welcome.save(KESTRANO_BINARY_DIR "/screenshots/details-welcome.png"));
+    EXPECT_GT(InkIn(welcome, PlaceIn(host.get(), screen->lblWelcome)), 100);   // the welcome is painted
     EXPECT_EQ(screen->lblWelcome->text(), TfmeMemberDetails::WelcomeText());
     EXPECT_TRUE(screen->lblWelcome->text().contains("\n\n" + QString::fromUtf8(Config::HelpDeskAddress()) + "\n\n"));
     const QString shortcut = home.path() + "/Desktop/" + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
@@ -502,12 +507,26 @@ TEST_F(DetailsTest, Screenshot)
 {
     Login("demo", "demo");
     screen->ShowFrame();
+    QCoreApplication::processEvents();
     QDir().mkpath(KESTRANO_BINARY_DIR "/screenshots");
-    EXPECT_TRUE(host->grab().save(KESTRANO_BINARY_DIR "/screenshots/details.png"));
+    const QImage details = host->grab().toImage();
+    EXPECT_TRUE(details.save(KESTRANO_BINARY_DIR "/screenshots/details.png"));
+    // The member's own name in its field, and the captions beside the fields.
+    ASSERT_FALSE(screen->edUserName->text().isEmpty());
+    EXPECT_GT(InkIn(details, PlaceIn(host.get(), screen->edUserName)), 20);
+    for (QLabel* caption : {screen->lblUserName, screen->lblEmail, screen->lblCountry})
+        EXPECT_GT(InkIn(details, PlaceIn(host.get(), caption)), 20) << caption->text().toStdString();
+    EXPECT_FALSE(screen->pnlNewMember->isVisible());
+
     screen->HideFrame();
     screen->NewMember = true;
     screen->ShowFrame();
-    EXPECT_TRUE(host->grab().save(KESTRANO_BINARY_DIR "/screenshots/details-new-member.png"));
+    QCoreApplication::processEvents();
+    const QImage joining = host->grab().toImage();
+    EXPECT_TRUE(joining.save(KESTRANO_BINARY_DIR "/screenshots/details-new-member.png"));
+    // The new member's note shows and is painted.
+    ASSERT_TRUE(screen->pnlNewMember->isVisible());
+    EXPECT_GT(InkIn(joining, PlaceIn(host.get(), screen->lblNewMember)), 50);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The Overview screen against the test gateway: the opening requests and what the screen
 // shows of them, a selected bet's chart, refresh, removal, the inbox, server codes and
 // replies that do not read.
+#include "drawn_chart.h"
 #include "member_session.h"
+#include "support_picture.h"
 #include "uiCharts.h"
 #include "uiInboxRow.h"
 #include "uiOverview.h"
@@ -12,9 +14,12 @@
 #include "uqzStateButton.h"
 
 #include <QAreaSeries>
+#include <QBuffer>
+#include <QImage>
 #include <QCategoryAxis>
 #include <QCheckBox>
 #include <QDateTimeAxis>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -109,10 +114,10 @@ TEST_F(OverviewTest, OpeningShowsTheFirstPageTheInboxAndTheFirstMessage)
     EXPECT_EQ(events.back().code, TOwnerCode::CloseHidden);
     EXPECT_FALSE(HasCode(TOwnerCode::CloseShown));
     EXPECT_EQ(BetRows(), 10);
-    EXPECT_EQ(grid->gdMain->ItemCount(), 25);   // every bet has home details, every second one away too
+    EXPECT_EQ(grid->gdMain->ItemCount(), 28);   // nine bets with both clubs' details, one with neither
     EXPECT_TRUE(grid->gdMain->IsContracted(0, 1));
     EXPECT_NE(qobject_cast<TfmeOverviewHeader*>(grid->gdMain->Header()), nullptr);
-    EXPECT_EQ(Showing(), QStringLiteral("Showing 1 - 10 of 23"));
+    EXPECT_EQ(Showing(), QStringLiteral("Showing 1 - 10 of 18"));
     EXPECT_EQ(Pager()->pnlSort->Label()->text(), QStringLiteral("Played ascending"));
     EXPECT_TRUE(static_cast<TfmeGridFooter*>(grid->gdMain->Footer())->Caption().endsWith(QStringLiteral("Overview")));
 
@@ -121,9 +126,11 @@ TEST_F(OverviewTest, OpeningShowsTheFirstPageTheInboxAndTheFirstMessage)
     EXPECT_FALSE(screen->pnlOverview->isVisible());
     EXPECT_EQ(screen->vcInbox->ItemCount(), 4);
     EXPECT_EQ(screen->vcInbox->Selected(), 0);
-    EXPECT_EQ(screen->memMessage->toPlainText(), QStringLiteral("Welcome to Kestrano\n\nSent on 01-08-2026."));
+    // The messages came ten, seven, three days and a day ago.
+    const QString sent = QDate::currentDate().addDays(-10).toString(QStringLiteral("dd-MM-yyyy"));
+    EXPECT_EQ(screen->memMessage->toPlainText(), QStringLiteral("Welcome to Kestrano\n\nSent on %1.").arg(sent));
     ASSERT_NE(InboxRow(1), nullptr);
-    EXPECT_EQ(InboxRow(1)->lblMessageDate->text(), QStringLiteral("02-08-2026"));
+    EXPECT_EQ(InboxRow(1)->lblMessageDate->text(), QDate::currentDate().addDays(-7).toString(QStringLiteral("dd-MM-yyyy")));
     EXPECT_EQ(InboxRow(1)->lblMessageTitle->text(), QStringLiteral("Your weekly report"));
     EXPECT_FALSE(screen->InboxLoading);
     EXPECT_EQ(screen->edRecords->value(), 10);
@@ -170,37 +177,44 @@ TEST_F(OverviewTest, TheRecordsFieldIsClampedWhenEnterAsksForThePage)
 TEST_F(OverviewTest, SelectingABetChartsItAndTheLogOddsBoxReloadsIt)
 {
     Open();
-    OpenBet(screen->FindRecord(5002));
+    OpenBet(screen->FindRecord(5502));
     const auto calls = Calls(OverviewScreen);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].name, QStringLiteral("GetBetChart"));
-    EXPECT_EQ(calls[0].params.value("ChartBetID").toInt(), 5002);
+    EXPECT_EQ(calls[0].params.value("ChartBetID").toInt(), 5502);
     EXPECT_EQ(calls[0].params.value("LogOdds").toInt(), 0);
     EXPECT_EQ(events.back().code, TOwnerCode::CloseShown);
     EXPECT_TRUE(screen->pnlOverview->isVisible());
     EXPECT_FALSE(screen->pnlNotifications->isVisible());
 
-    // Bet 2 of the sample: odds 2.14, highest 2.54, lowest 1.84, seven days up to 01-08-2026.
+    // Bet 5502 of the sample: odds taken 3.92, the market between 3.21 and 4.24 over the three
+    // weeks up to the kick-off, the odds axis from 3.13 to 4.32.
     const TOverview& r = screen->OverviewRequest();
-    EXPECT_EQ(screen->lblOddsTaken->text(), QStringLiteral("2.14"));
-    EXPECT_EQ(screen->lblOddsLowest->text(), QStringLiteral("1.84"));
-    EXPECT_EQ(screen->lblOddsHighest->text(), QStringLiteral("2.54"));
-    EXPECT_EQ(screen->lblAverageMatchStake->text(), QStringLiteral("42.00"));
-    EXPECT_EQ(screen->lblMatchPopularity->text(), QStringLiteral("12.00%"));
-    EXPECT_EQ(screen->lblOddsPopularity->text(), QStringLiteral("7.00%"));
+    EXPECT_EQ(screen->lblOddsTaken->text(), QStringLiteral("3.92"));
+    EXPECT_EQ(screen->lblOddsLowest->text(), QStringLiteral("3.21"));
+    EXPECT_EQ(screen->lblOddsHighest->text(), QStringLiteral("4.24"));
+    EXPECT_EQ(screen->lblAverageMatchStake->text(), QStringLiteral("55.79"));
+    EXPECT_EQ(screen->lblMatchPopularity->text(), QStringLiteral("12%"));
+    EXPECT_EQ(screen->lblOddsPopularity->text(), QStringLiteral("24%"));
     EXPECT_EQ(screen->lblEvent->text(), r.EventCaption);
-    EXPECT_TRUE(screen->lblTeams->text().contains(QStringLiteral(" v ")));
+    // The chart is the row's: its clubs, and its date of play.
+    TfmeOverviewRow* row = Row(screen->FindRecord(5502));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(screen->lblTeams->text(), row->lblHome->text() + QStringLiteral(" v ") + row->lblAway->text());
+    EXPECT_TRUE(screen->lblEvent->text().contains(row->lblPlayed->text()));
+    EXPECT_DOUBLE_EQ(r.LowestOdds, 3.13);
+    EXPECT_DOUBLE_EQ(r.HighestOdds, 4.32);
 
-    // Eight points make stairs of fifteen; the taken odds run from the first time to the last;
-    // the finalizing time stands as a vertical line of four points across the whole plot.
-    EXPECT_EQ(screen->seBest->count(), 15);
-    EXPECT_EQ(screen->seAverage->count(), 15);
-    EXPECT_EQ(screen->seStakes->upperSeries()->count(), 32);
+    // Twelve points make stairs of twenty-three; the taken odds run from the first time to the
+    // last; the finalizing time stands as a vertical line of four points across the whole plot.
+    EXPECT_EQ(screen->seBest->count(), 23);
+    EXPECT_EQ(screen->seAverage->count(), 23);
+    EXPECT_EQ(screen->seStakes->upperSeries()->count(), 48);
     const QList<QPointF> taken = screen->seOddsTaken->points();
     ASSERT_EQ(taken.size(), 2);
     EXPECT_DOUBLE_EQ(taken[0].x(), ChartTime(r.FirstTime));
     EXPECT_DOUBLE_EQ(taken[1].x(), ChartTime(r.LastTime));
-    EXPECT_DOUBLE_EQ(taken[0].y(), 2.14);
+    EXPECT_DOUBLE_EQ(taken[0].y(), 3.92);
     const QList<QPointF> finalized = screen->seFinalizedAt->points();
     ASSERT_EQ(finalized.size(), 4);
     EXPECT_DOUBLE_EQ(finalized[0].y(), -1000);
@@ -209,19 +223,19 @@ TEST_F(OverviewTest, SelectingABetChartsItAndTheLogOddsBoxReloadsIt)
     EXPECT_DOUBLE_EQ(screen->axisLeft->min(), r.LowestOdds);
     EXPECT_DOUBLE_EQ(screen->axisLeft->max(), r.HighestOdds);
     EXPECT_DOUBLE_EQ(screen->axisRight->max(), r.HighestStake);
-    EXPECT_EQ(screen->axisBottom->min().toMSecsSinceEpoch(), qint64(ChartTime(r.FirstTime)));
-    // (2.54 - 1.84) / 8 = 0.0875: two decimals at most.
-    EXPECT_EQ(AxisLabels(screen->axisLeft).first(), QStringLiteral("1.84"));
-    EXPECT_EQ(AxisLabels(screen->axisLeft).at(1), QStringLiteral("1.93"));
-    EXPECT_EQ(AxisLabels(screen->axisLeft).last(), QStringLiteral("2.54"));
+    EXPECT_EQ(screen->axisBottom->min().toMSecsSinceEpoch(), qRound64(ChartTime(r.FirstTime)));
+    // (4.32 - 3.13) / 8 = 0.14875: two decimals at most.
+    EXPECT_EQ(AxisLabels(screen->axisLeft).first(), QStringLiteral("3.13"));
+    EXPECT_EQ(AxisLabels(screen->axisLeft).at(1), QStringLiteral("3.28"));
+    EXPECT_EQ(AxisLabels(screen->axisLeft).last(), QStringLiteral("4.32"));
 
     Gateway().Clear();
     Click(screen->cbLogOdds);
     const auto again = Calls(OverviewScreen);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].params.value("LogOdds").toInt(), 1);
-    EXPECT_EQ(again[0].params.value("ChartBetID").toInt(), 5002);
-    EXPECT_EQ(AxisLabels(screen->axisLeft).at(1), QStringLiteral("1.928"));
+    EXPECT_EQ(again[0].params.value("ChartBetID").toInt(), 5502);
+    EXPECT_EQ(AxisLabels(screen->axisLeft).at(1), QStringLiteral("3.279"));
 
     // The area's Close button closes the bet; the box then sends nothing.
     screen->Command(TCommandCode::CloseDetail);
@@ -235,6 +249,14 @@ TEST_F(OverviewTest, SelectingABetChartsItAndTheLogOddsBoxReloadsIt)
     EXPECT_TRUE(Calls(OverviewScreen).empty());
 }
 
+TEST_F(OverviewTest, TheOddsAxisIsDrawnInNineTicksFromTheLowestToTheHighestOdds)
+{
+    Open();
+    OpenBet(screen->FindRecord(5502));
+    ExpectOddsAxesDrawn(screen->cbLogOdds, screen->chOdds, screen->axisLeft,
+                        [](const QJsonObject& fields) { Gateway().Next({{"fields", fields}}); });
+}
+
 TEST_F(OverviewTest, RefreshReloadsTheChartThenTheSamePageAndKeepsOpenTeams)
 {
     Open();
@@ -243,14 +265,19 @@ TEST_F(OverviewTest, RefreshReloadsTheChartThenTheSamePageAndKeepsOpenTeams)
     EXPECT_TRUE(grid->gdMain->IsExpanded(0, 1));
     ASSERT_TRUE(RunUntil([&] { return !Calls(OverviewScreen).empty(); }));
     EXPECT_EQ(CallNames(OverviewScreen), QStringList{"GetTeamLogos"});
-    EXPECT_EQ(Calls(OverviewScreen)[0].params.value("LogoTeamID").toInt(), 12);
+    const int club = Calls(OverviewScreen)[0].params.value("LogoTeamID").toInt();
+    EXPECT_EQ(club, 11);   // Ashford Rovers, at home in the first bet
     QByteArray picture;
     QString colour;
-    master->FindLookup("Team12", picture, colour);
-    EXPECT_TRUE(picture.startsWith("\xff\xd8"));
-    master->FindLookup("Sponsor12", picture, colour);
-    EXPECT_TRUE(picture.contains("sponsor Copperleaf Bank"));
-    OpenBet(screen->FindRecord(5004));
+    master->FindLookup("Team11", picture, colour);
+    QImage crest;
+    EXPECT_TRUE(crest.loadFromData(picture, "JPEG"));
+    EXPECT_EQ(crest.size(), QSize(96, 104));
+    master->FindLookup("Sponsor11", picture, colour);
+    QImage badge;
+    EXPECT_TRUE(badge.loadFromData(picture, "JPEG"));
+    EXPECT_EQ(badge.size(), QSize(168, 64));
+    OpenBet(screen->FindRecord(5504));
     Gateway().Clear();
 
     screen->InRefresh = true;
@@ -262,9 +289,77 @@ TEST_F(OverviewTest, RefreshReloadsTheChartThenTheSamePageAndKeepsOpenTeams)
     EXPECT_EQ(calls[1].name, QStringLiteral("GetPage"));
     EXPECT_EQ(calls[1].params.value("PageAction").toInt(), 4);
     EXPECT_TRUE(grid->gdMain->IsExpanded(0, 1));
-    EXPECT_TRUE(grid->gdMain->IsContracted(2, 1));
-    EXPECT_EQ(grid->gdMain->Selected(), screen->FindRecord(5004));
+    EXPECT_TRUE(grid->gdMain->IsContracted(screen->FindRecord(5502), 1));
+    EXPECT_EQ(grid->gdMain->Selected(), screen->FindRecord(5504));
     EXPECT_EQ(screen->PanelMode(), OverviewPanel::Bet);
+}
+
+namespace {
+// A JPEG of one colour, as hex for the gateway's fields directive.
+QString JpegHex(const QColor& colour)
+{
+    QImage image(24, 24, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// The colour the window paints at a point of a widget.
+QColor PaintedAt(QWidget* window, QWidget* w, QPoint at)
+{
+    return ColourAt(window->grab().toImage(), window, w, at);
+}
+}  // namespace
+
+TEST_F(OverviewTest, ARecycledTeamRowShowsOnlyItsOwnClubsLogos)
+{
+    Open();
+    // Two bets of different home clubs.
+    const int first = 0;
+    int second = -1;
+    const auto homeKey = [&](int index) { return static_cast<TStringArray*>(grid->gdMain->GetItem(index).Data)->at(11); };
+    for (int i = 1; i < grid->gdMain->ItemCount() && second < 0; ++i)
+        if (grid->gdMain->GetItem(i).Level == 0 && !homeKey(i).isEmpty() && homeKey(i) != homeKey(first))
+            second = i;
+    ASSERT_GE(second, 0);
+
+    // The first club's logos arrive: green on red, and blue on the white of an empty colour.
+    Gateway().Next({{"fields", QJsonObject{{"TeamPicture", JpegHex(Qt::green)}, {"TeamColour", "clRed"},
+                                           {"SponsorPicture", JpegHex(Qt::blue)}, {"SponsorColour", ""}}}});
+    Click(Row(first)->imgHomeUp);
+    QCoreApplication::processEvents();
+    auto* team = qobject_cast<TfmeTeamRow*>(grid->gdMain->GetItem(first + 1).Frame);
+    ASSERT_NE(team, nullptr);
+    ASSERT_EQ(team->TeamID, QString::fromUtf8(homeKey(first)));
+    const QPoint corner(2, 2);
+    EXPECT_TRUE(Near(PaintedAt(host.get(), team->imgTeamLogo, team->imgTeamLogo->rect().center()), Qt::green));
+    EXPECT_TRUE(Near(PaintedAt(host.get(), team->imgTeamLogo, corner), Qt::red));
+    EXPECT_TRUE(Near(PaintedAt(host.get(), team->imgSponsorLogo, team->imgSponsorLogo->rect().center()), Qt::blue));
+    EXPECT_TRUE(Near(PaintedAt(host.get(), team->imgSponsorLogo, corner), Qt::white));
+    SaveScreenshot(host.get(), QStringLiteral("overview-team-logos.png"));
+
+    // Closed, the sub-row's frame goes back to the pool; the second club's refused fetch gets
+    // that same frame, which must show no logo of the first club.
+    Click(Row(first)->imgHomeDown);
+    Gateway().Control("POST", "next", QJsonArray{QJsonObject{{"result", 43}}, QJsonObject{{"result", 43}},
+                                                 QJsonObject{{"result", 43}}, QJsonObject{{"result", 43}}});
+    Click(Row(second)->imgHomeUp);
+    QCoreApplication::processEvents();
+    Gateway().Clear();
+    auto* again = qobject_cast<TfmeTeamRow*>(grid->gdMain->GetItem(second + 1).Frame);
+    ASSERT_EQ(again, team) << "the frame was not recycled";
+    ASSERT_EQ(again->TeamID, QString::fromUtf8(homeKey(second)));
+    EXPECT_TRUE(again->imgTeamLogo->Picture().isNull());
+    EXPECT_TRUE(again->imgSponsorLogo->Picture().isNull());
+    for (QWidget* logo : {static_cast<QWidget*>(again->imgTeamLogo), static_cast<QWidget*>(again->imgSponsorLogo)}) {
+        EXPECT_TRUE(Near(PaintedAt(host.get(), logo, logo->rect().center()), Qt::white));
+        EXPECT_TRUE(Near(PaintedAt(host.get(), logo, corner), Qt::white));
+    }
+    ASSERT_NE(Last(TOwnerCode::StatusMessage), nullptr);   // the refusal was told
+    SaveScreenshot(host.get(), QStringLiteral("overview-team-logos-refused.png"));
 }
 
 TEST_F(OverviewTest, ARefreshKeepsTheScrollPositionOtherPagesStartAtTheTop)
@@ -272,7 +367,7 @@ TEST_F(OverviewTest, ARefreshKeepsTheScrollPositionOtherPagesStartAtTheTop)
     Open();
     screen->edRecords->setValue(20);
     Click(screen->bnShow);
-    ASSERT_EQ(BetRows(), 20);
+    ASSERT_EQ(BetRows(), 18);   // all of them
     grid->gdMain->Navigate(VirtualNavigate::Down);
     grid->gdMain->Navigate(VirtualNavigate::Down);
     const int top = grid->gdMain->TopIndex();
@@ -288,19 +383,19 @@ TEST_F(OverviewTest, ARefreshKeepsTheScrollPositionOtherPagesStartAtTheTop)
 TEST_F(OverviewTest, RemovingAnotherBetKeepsTheChartRemovingAllClosesIt)
 {
     Open();
-    OpenBet(0);   // bet 5001
+    OpenBet(0);   // bet 5501
     Gateway().Clear();
-    Click(Row(screen->FindRecord(5003))->bnRemove);
+    Click(Row(screen->FindRecord(5503))->bnRemove);
     auto calls = Calls(OverviewScreen);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].name, QStringLiteral("RemoveBet"));
-    EXPECT_EQ(calls[0].params.value("RemoveBetID").toInt(), 5003);
+    EXPECT_EQ(calls[0].params.value("RemoveBetID").toInt(), 5503);
     EXPECT_EQ(calls[1].name, QStringLiteral("GetPage"));
     EXPECT_EQ(calls[1].params.value("PageAction").toInt(), 4);
     EXPECT_EQ(calls[2].name, QStringLiteral("GetBetChart"));   // the shown bet reselected
     EXPECT_EQ(screen->PanelMode(), OverviewPanel::Bet);
-    EXPECT_EQ(Showing(), QStringLiteral("Showing 1 - 10 of 22"));
-    EXPECT_EQ(screen->FindRecord(5003), -1);
+    EXPECT_EQ(Showing(), QStringLiteral("Showing 1 - 10 of 17"));
+    EXPECT_EQ(screen->FindRecord(5503), -1);
 
     // Removing the shown bet closes it.
     Gateway().Clear();
@@ -371,7 +466,7 @@ TEST_F(OverviewTest, ServerCodesGoToTheStatusBar)
     events.clear();
     Gateway().Clear();
     Gateway().Next({{"result", 43}});
-    Click(Row(screen->FindRecord(5002))->pnlPlayed);
+    Click(Row(screen->FindRecord(5502))->pnlPlayed);
     ASSERT_NE(Last(TOwnerCode::StatusMessage), nullptr);
     EXPECT_EQ(Last(TOwnerCode::StatusMessage)->keyword, QStringLiteral("That record is no longer available."));
     EXPECT_EQ(screen->OverviewRequest().ChartBetID, 0);
@@ -413,7 +508,7 @@ TEST_F(OverviewTest, RepliesThatDoNotReadEndTheEventAndLeaveTheScreenAsItWas)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Gateway().Next({{"fields", c.fields}});
-        grid->RecordID = 5001;
+        grid->RecordID = 5501;
         EXPECT_THROW(RunRequest([&] { screen->LoadBetChart(); }), EConvertError);
         EXPECT_EQ(screen->seBest->points(), before);
         EXPECT_EQ(screen->PanelMode(), OverviewPanel::Bet);
@@ -528,9 +623,21 @@ TEST_F(OverviewTest, Screenshots)
 {
     Open();
     RunFor(std::chrono::milliseconds(100));
-    SaveScreenshot(host.get(), QStringLiteral("overview-inbox.png"));
+    const QImage inbox = SaveScreenshot(host.get(), QStringLiteral("overview-inbox.png"));
+    // The first message's title in the inbox, its text above, and the first bet's row.
+    ASSERT_NE(InboxRow(0), nullptr);
+    EXPECT_GT(InkIn(inbox, PlaceIn(host.get(), InboxRow(0)->lblMessageTitle)), 20);
+    EXPECT_GT(InkIn(inbox, PlaceIn(host.get(), screen->memMessage)), 50);
+    EXPECT_GT(InkIn(inbox, PlaceIn(host.get(), Row(0)->lblHome)), 20);
+
     Click(Row(0)->imgHomeUp);
-    OpenBet(screen->FindRecord(5003));
+    const int bet = screen->FindRecord(5503);
+    OpenBet(bet);
     RunFor(std::chrono::milliseconds(100));
-    SaveScreenshot(host.get(), QStringLiteral("overview-bet.png"));
+    const QImage chart = SaveScreenshot(host.get(), QStringLiteral("overview-bet.png"));
+    // The chart draws its lines; the chosen row is painted in the selection colour.
+    EXPECT_GT(InkIn(chart, PlaceIn(host.get(), screen->chOdds)), 100);
+    EXPECT_TRUE(Near(ColourAt(chart, host.get(), Row(bet)->pnlAway, QPoint(2, 2)), ToQColor(GridColours::Selected), 6));
+    EXPECT_TRUE(Near(ColourAt(chart, host.get(), Row(0)->pnlAway, QPoint(2, 2)), Qt::white, 6));
 }
+

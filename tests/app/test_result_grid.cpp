@@ -5,13 +5,17 @@
 #include "uiGridFooter.h"
 #include "uiGridHeader.h"
 #include "uiGridRules.h"
+#include "uiHistoryRow.h"
 #include "uiOverviewHeader.h"
 #include "uiOverviewRow.h"
 #include "uiSearchHeader.h"
 #include "uiSearchRow.h"
 #include "uiShortlistRow.h"
 #include "uiTeamRow.h"
+#include "uZVKScreen.h"
 #include "uqzStrings.h"
+#include "uqzTerminate.h"
+#include "support_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -296,10 +300,13 @@ protected:
         return out;
     }
 
-    void Screenshot(const char* name)
+    // Keeps the picture of the window as an artefact, and gives it for the checks of what it shows.
+    QImage Screenshot(const char* name)
     {
         QDir().mkpath(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots"));
-        ASSERT_TRUE(host->grab().save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+        const QImage picture = host->grab().toImage();
+        EXPECT_TRUE(picture.save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
+        return picture;
     }
 
     std::unique_ptr<QWidget> host;
@@ -411,7 +418,10 @@ TEST_F(ResultGridTest, TeamSubRowsOpenOneTeamAtATime)
     EXPECT_EQ(calls.back().code, GridCallback::TeamLogos);
     EXPECT_EQ(calls.back().sender, home);
     EXPECT_FALSE(frame->imgHomeDown->isHidden());
-    Screenshot("result_grid_overview_team");
+    const QImage opened = Screenshot("result_grid_overview_team");
+    // The club's details under the row, and the arrow that hides them, are painted.
+    EXPECT_GT(InkIn(opened, PlaceIn(host.get(), home->lblManager)), 10);
+    EXPECT_GT(InkIn(opened, PlaceIn(host.get(), frame->imgHomeDown)), 5);
 
     Click(frame->imgAwayUp);
     EXPECT_TRUE(grid->gdMain->IsContracted(row, 1));
@@ -427,6 +437,104 @@ TEST_F(ResultGridTest, TeamSubRowsOpenOneTeamAtATime)
     EXPECT_TRUE(grid->gdMain->IsContracted(row, 2));
     EXPECT_TRUE(frame->imgAwayDown->isHidden());
     EXPECT_FALSE(frame->imgAwayUp->isHidden());
+}
+
+// A row of a type with its home and away teams or without them: the key fields of the type
+// carry club ids (or nothing), and each key is followed by its six details.
+TStringArray TeamsRow(int type, int id, bool home, bool away)
+{
+    TStringArray r(28);
+    r[0] = QByteArray::number(id);
+    for (int f = 1; f < 10; ++f)
+        r[f] = "x";
+    for (int group = 1; group <= 2; ++group) {
+        const bool present = group == 1 ? home : away;
+        const int key = TeamKeyField(type + (group == 1 ? GridRowType::HomeTeam : GridRowType::AwayTeam));
+        r[key] = present ? QByteArray::number(id * 10 + group) : QByteArray();
+        const auto details = Details(group == 1 ? "1878" : "1905", group == 1 ? "J. Home" : "K. Away");
+        for (int d = 0; d < 6; ++d)
+            r[key + 1 + d] = present ? details[size_t(d)] : QByteArray();
+    }
+    return r;
+}
+
+TEST_F(ResultGridTest, ATeamArrowShowsOnlyWhatAClickDoes)
+{
+    struct TMode {
+        int mode, type;
+        const char* name;
+    };
+    const TMode modes[] = {{GridMode::Overview, GridRowType::Overview, "Overview"},
+                           {GridMode::History, GridRowType::History, "History"},
+                           {GridMode::Search, GridRowType::Search, "Search"},
+                           {GridMode::Shortlist, GridRowType::Shortlist, "Shortlist"},
+                           {GridMode::Finalized, GridRowType::Finalized, "Finalized"}};
+    struct TTeams {
+        bool home, away;
+        const char* name;
+    };
+    const TTeams teams[] = {{true, false, "home only"}, {false, true, "away only"}, {false, false, "no team"},
+                            {true, true, "both"}};
+    for (const TMode& m : modes)
+        for (const TTeams& t : teams) {
+            SCOPED_TRACE(std::string(m.name) + ", " + t.name);
+            grid->Reset();
+            // The row under test between two rows with both teams, so that a sub-row shown
+            // belongs to it only when it follows it.
+            Fill(m.mode, m.type,
+                 {TeamsRow(m.type, 81, true, true), TeamsRow(m.type, 82, t.home, t.away),
+                  TeamsRow(m.type, 83, true, true)},
+                 nullptr);
+            const int row = IndexOf(m.type, 1);
+            TVirtualFrame* frame = grid->gdMain->GetItem(row).Frame;
+            ASSERT_NE(frame, nullptr);
+            TTeamArrows* arrows = ArrowsOf(frame);
+            ASSERT_NE(arrows, nullptr);
+            // What the member sees of one team's arrow: none, or the one picture and its word.
+            auto arrow = [&](int group) -> std::string {
+                TGridPicture* up = group == 1 ? arrows->HomeUp : arrows->AwayUp;
+                TGridPicture* down = group == 1 ? arrows->HomeDown : arrows->AwayDown;
+                QCoreApplication::processEvents();
+                if (up->isVisible() && down->isVisible())
+                    return "both pictures";
+                if (up->isVisible())
+                    return HelpKeyword(up).toStdString();
+                if (down->isVisible())
+                    return HelpKeyword(down).toStdString();
+                return "none";
+            };
+            // The team sub-row shown under the row, if any: 1 home, 2 away, 0 none.
+            auto shownTeam = [&]() {
+                QCoreApplication::processEvents();
+                for (int j = row + 1; j < grid->gdMain->ItemCount() && grid->gdMain->GetItem(j).Level > 0; ++j) {
+                    const TVirtualItem& sub = grid->gdMain->GetItem(j);
+                    int index = j;
+                    if (grid->gdMain->ItemVisible(index, true) && sub.Frame && sub.Frame->isVisible())
+                        return TeamGroup(sub.TypeID);
+                }
+                return 0;
+            };
+            const std::string showWord[] = {"", "Show Home Team Details", "Show Away Team Details"};
+            const bool present[] = {false, t.home, t.away};
+            for (int group = 1; group <= 2; ++group)
+                EXPECT_EQ(arrow(group), present[group] ? showWord[group] : "none") << group;
+            EXPECT_EQ(shownTeam(), 0);
+
+            for (int group = 1; group <= 2; ++group) {
+                if (!present[group])
+                    continue;
+                SCOPED_TRACE(group);
+                const int other = 3 - group;
+                Click(group == 1 ? arrows->HomeUp : arrows->AwayUp);
+                EXPECT_EQ(shownTeam(), group);
+                EXPECT_EQ(arrow(group), "Hide Team Details");
+                EXPECT_EQ(arrow(other), present[other] ? showWord[other] : "none");
+                Click(group == 1 ? arrows->HomeDown : arrows->AwayDown);
+                EXPECT_EQ(shownTeam(), 0);
+                EXPECT_EQ(arrow(group), showWord[group]);
+                EXPECT_EQ(arrow(other), present[other] ? showWord[other] : "none");
+            }
+        }
 }
 
 TEST_F(ResultGridTest, SearchOddsButtonsShowAndFlipTheirState)
@@ -500,7 +608,10 @@ TEST_F(ResultGridTest, SearchOddsButtonsShowAndFlipTheirState)
     EXPECT_EQ(calls[0].sort, 13);
     grid->Mode = GridMode::Search;
     Click(second->lblEvent);
-    Screenshot("result_grid_search");
+    const QImage searched = Screenshot("result_grid_search");
+    // The selected row is painted in the selection colour, its odds captions in ink.
+    EXPECT_TRUE(ColourAt(searched, host.get(), second->pnlEvent, QPoint(2, 2)) == ToQColor(GridColours::Selected));
+    EXPECT_GT(InkIn(searched, PlaceIn(host.get(), second->bnDraw)), 5);
 }
 
 TEST_F(ResultGridTest, TheAnalysisModeActsOnNothing)
@@ -564,7 +675,9 @@ TEST_F(ResultGridTest, MalformedRowsShowWhatTheyHave)
         ASSERT_NE(grid->gdMain->GetItem(0).Frame, nullptr) << type;
     }
     auto* team = new TfmeTeamRow(host.get());
-    TfmeTeamRow::ShowLogo(team->imgTeamLogo, team->pnlTeamLogo, QByteArray("\xff\xd8\xff\xe0garbage", 11), "");
+    EXPECT_THROW(TZVKScreen::LoadPictureFromJpegString(team->pnlTeamLogo, team->imgTeamLogo, QString(),
+                                                       QByteArray("\xff\xd8\xff\xe0garbage", 11)),
+                 EInvalidGraphic);
     EXPECT_TRUE(team->imgTeamLogo->Picture().isNull());
 
     // Flipping without a selected row is the control's index error.
@@ -590,6 +703,34 @@ TEST_F(ResultGridTest, PrintingFollowsTheMode)
     EXPECT_GT(print(GridMode::Overview, "overview.pdf").size(), 0);
     EXPECT_GT(print(GridMode::History, "history.pdf").size(), 0);
     EXPECT_FALSE(print(GridMode::Analysis, "analysis.pdf").exists());
+}
+
+TEST_F(ResultGridTest, APrinterThatCannotStartIsTold)
+{
+    // What the member would see in a message box.
+    class TMessages : public IPresenter {
+    public:
+        TMessages() { SetPresenter(this); }
+        ~TMessages() override { SetPresenter(nullptr); }
+        void HideMainWindow() override {}
+        void ShowMessage(const QString&, const QString& text) override { shown << text; }
+        void RequestQuit() override {}
+        QStringList shown;
+    } messages;
+    const auto rows = Packed({OverviewRow(1101, "Rovers", "United", false, "1")});
+    Fill(GridMode::Overview, GridRowType::Overview, rows, nullptr);
+    QTemporaryDir dir;
+    // A printer whose output cannot be opened does not begin.
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("no such folder/list.pdf")));
+    grid->Printer = &printer;
+    Click(pager->bnPrint);
+    grid->Printer = nullptr;
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("The printer could not be started.")});
+    EXPECT_TRUE(calls.empty());
+    // The list is as it was.
+    EXPECT_NE(FrameOf<TfmeOverviewRow>(IndexOf(GridRowType::Overview)), nullptr);
 }
 
 }   // namespace

@@ -73,12 +73,12 @@ TEST_F(SearchTest, OpeningShowsTheStoredCriteriaTheTreeAndToday)
 
     // The stored start date gives way to today; the rest is the server's.
     EXPECT_EQ(screen->dtStart->date(), QDate::currentDate());
-    EXPECT_EQ(screen->dtEnd->date(), QDate(2026, 9, 30));
-    EXPECT_EQ(screen->edOddsLow1->text(), "1.5");
-    EXPECT_EQ(screen->edOddsLowX->text(), "2.5");
-    EXPECT_EQ(screen->edOddsHigh1->text(), "4");
-    EXPECT_EQ(screen->edOddsHighX->value(), 4.5);
-    EXPECT_EQ(screen->edOddsHigh2->value(), 5.0);
+    EXPECT_EQ(screen->dtEnd->date(), QDate::currentDate().addDays(42));
+    EXPECT_EQ(screen->edOddsLow1->text(), "1.01");
+    EXPECT_EQ(screen->edOddsLowX->text(), "1.01");
+    EXPECT_EQ(screen->edOddsHigh1->text(), "50");
+    EXPECT_EQ(screen->edOddsHighX->value(), 50.0);
+    EXPECT_EQ(screen->edOddsHigh2->value(), 50.0);
     EXPECT_TRUE(screen->rbBacking->isChecked());
     EXPECT_EQ(screen->edRecords->value(), 10);
     EXPECT_TRUE(screen->edFavourite->text().isEmpty());
@@ -100,6 +100,21 @@ TEST_F(SearchTest, OpeningShowsTheStoredCriteriaTheTreeAndToday)
     EXPECT_FALSE(all->child(0)->isExpanded());
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         EXPECT_EQ((*it)->checkState(0), Qt::Unchecked);
+}
+
+TEST_F(SearchTest, TheClosingRequestSendsRecordsPerPageInRange)
+{
+    const struct {
+        const char* typed;
+        int sent;
+    } cases[] = {{"0", 1}, {"1500", 999}, {"99999", 999}, {"25", 25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        screen->ShowFrame();
+        Type(screen->edRecords, QString::fromLatin1(c.typed));
+        screen->HideFrame();
+        EXPECT_EQ(Param(LastCall(Screen, "Close"), "RecordsPerPage").toInt(), c.sent);
+    }
 }
 
 TEST_F(SearchTest, TheClosingRequestStoresTheCriteriaForTheNextVisit)
@@ -166,13 +181,29 @@ TEST_F(SearchTest, SearchSendsTheCriteriaInWireOrderFromTheWidgets)
 
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0].code, TOwnerCode::GridShown);
-    EXPECT_EQ(CountOf(GridRowType::Search), 25);
+    // Only English matches of the next ten days whose laying odds lie in the ranges: fewer than
+    // the page holds and than the 64 coming matches.
+    const int found = CountOf(GridRowType::Search);
+    ASSERT_GT(found, 0);
+    EXPECT_LT(found, 25);
     EXPECT_TRUE(qobject_cast<TfmeSearchHeader*>(grid->gdMain->Header()));
     EXPECT_EQ(footer->Caption(), TfmeGridFooter::CaptionFor("Search"));
-    EXPECT_EQ(pager->pnlShowing->Label()->text(), "Showing 1 - 25 of 64");
+    EXPECT_EQ(pager->pnlShowing->Label()->text(), QStringLiteral("Showing 1 - %1 of %1").arg(found));
+    for (int n = 0; n < found; ++n) {
+        auto* row = FrameOf<TfmeSearchRow>(IndexOf(GridRowType::Search, n));
+        if (!row)
+            continue;   // not on screen
+        EXPECT_TRUE(QStringList({"Premier Division", "Championship", "League One"}).contains(row->lblEvent->text()));
+        EXPECT_LE(QDate::fromString(RowField(IndexOf(GridRowType::Search, n), 11).left(10), "dd-MM-yyyy"),
+                  QDate::currentDate().addDays(10));
+        const double home = row->bnWin->Caption().toDouble(), draw = row->bnDraw->Caption().toDouble(),
+                     away = row->bnLose->Caption().toDouble();
+        EXPECT_TRUE(home >= 1.25 && home <= 3) << home;
+        EXPECT_TRUE(draw >= 2 && draw <= 4.75) << draw;
+        EXPECT_TRUE(away >= 1.1 && away <= 9) << away;
+    }
     auto* first = FrameOf<TfmeSearchRow>(IndexOf(GridRowType::Search));
     ASSERT_TRUE(first);
-    EXPECT_EQ(RowField(IndexOf(GridRowType::Search), 0), "5301");
     EXPECT_FALSE(first->lblHome->text().isEmpty());
     // Team details start closed.
     EXPECT_TRUE(grid->gdMain->IsContracted(IndexOf(GridRowType::Search), 1));
@@ -316,17 +347,22 @@ TEST_F(SearchTest, PagerSortAndTheTimedRefresh)
     EXPECT_FALSE(grid->SortOrderText().isEmpty());
     EXPECT_EQ(pager->pnlSort->Label()->text(), grid->SortOrderText());
 
-    // Open the away details of the second row, select the third, scroll down a little.
-    const int second = IndexOf(GridRowType::Search, 1);
+    // Open the away details of the second row with both clubs' details (the first one may
+    // lack some), select the row after it, scroll down a little.
+    int pick = 1;
+    while (RowField(IndexOf(GridRowType::Search, pick), 14).isEmpty() ||
+           RowField(IndexOf(GridRowType::Search, pick), 21).isEmpty())
+        ASSERT_LT(++pick, 8);
+    const int second = IndexOf(GridRowType::Search, pick);
     auto* row = FrameOf<TfmeSearchRow>(second);
     ASSERT_TRUE(row);
     const QByteArray secondID = RowField(second, 0);
     Click(row->imgAwayUp);
     ASSERT_TRUE(grid->gdMain->IsExpanded(second, 2));
-    auto* third = FrameOf<TfmeSearchRow>(IndexOf(GridRowType::Search, 2));
+    auto* third = FrameOf<TfmeSearchRow>(IndexOf(GridRowType::Search, pick + 1));
     ASSERT_TRUE(third);
     Click(third->lblEvent);
-    const QByteArray thirdID = RowField(IndexOf(GridRowType::Search, 2), 0);
+    const QByteArray thirdID = RowField(IndexOf(GridRowType::Search, pick + 1), 0);
     EXPECT_EQ(screen->Search().RecordID, thirdID.toInt());
     grid->gdMain->ScrollTo(1);
     const int top = grid->gdMain->TopIndex();
@@ -342,11 +378,11 @@ TEST_F(SearchTest, PagerSortAndTheTimedRefresh)
     EXPECT_EQ(Param(call, "PageAction").toInt(), PageAction::Same);
     EXPECT_EQ(Param(call, "RecordsPerPage").toInt(), 10);
     EXPECT_EQ(grid->gdMain->TopIndex(), top);
-    const int again = IndexOf(GridRowType::Search, 1);
+    const int again = IndexOf(GridRowType::Search, pick);
     EXPECT_EQ(RowField(again, 0), secondID);
     EXPECT_TRUE(grid->gdMain->IsExpanded(again, 2));
     EXPECT_TRUE(grid->gdMain->IsContracted(again, 1));
-    EXPECT_EQ(grid->gdMain->Selected(), IndexOf(GridRowType::Search, 2));
+    EXPECT_EQ(grid->gdMain->Selected(), IndexOf(GridRowType::Search, pick + 1));
     EXPECT_EQ(screen->Search().RecordID, thirdID.toInt());
     EXPECT_TRUE(screen->ExpandedAway.isEmpty());
     EXPECT_TRUE(screen->ExpandedHome.isEmpty());
@@ -423,7 +459,8 @@ TEST_F(SearchTest, TeamLogosAreFetchedOncePerClub)
     Click(row->imgHomeUp);
     QCoreApplication::processEvents();
     EXPECT_EQ(Calls(Screen, "GetTeamLogos").size(), 1u);
-    Screenshot(host.get(), "search_team");
+    const QImage opened = Screenshot(host.get(), "search_team");
+    EXPECT_GT(InkIn(opened, PlaceIn(host.get(), team->lblFounded)), 10);   // the club's details are painted
 
     // A refused fetch leaves the club uncached, to be asked for again.
     Click(row->imgHomeDown);
@@ -502,7 +539,8 @@ TEST_F(SearchTest, ExamineOpensCascadingDialogsAndADoubleClickRepointsTheLast)
     EXPECT_EQ(d1->DiscoveryScreen->RecordKind, DiscoveryRecordKind::Search);
     EXPECT_FALSE(Calls(TDiscovery::ScreenID).empty());
     EXPECT_TRUE(d1->isVisible());
-    Screenshot(d1, "search_discovery_dialog");
+    const QImage dialog = Screenshot(d1, "search_discovery_dialog");
+    EXPECT_GT(InkIn(dialog, PlaceIn(d1, d1->DiscoveryScreen)), 200);   // its chart and lists are painted
 
     Click(second->bnExamine);
     QPointer<TODDialog> d2 = screen->Dialog.data();
@@ -523,7 +561,8 @@ TEST_F(SearchTest, ExamineOpensCascadingDialogsAndADoubleClickRepointsTheLast)
     EXPECT_EQ(screen->Dialog, d2);
     d2->close();
     EXPECT_FALSE(screen->Dialog);
-    Screenshot(host.get(), "search_results");
+    const QImage results = Screenshot(host.get(), "search_results");
+    EXPECT_GT(InkIn(results, PlaceIn(host.get(), first->lblHome)), 20);   // the rows are painted
 
     // Six places, then the first again.
     for (int i = 0; i < 4; ++i)
@@ -675,7 +714,13 @@ TEST_F(SearchTest, Screenshot)
 {
     ShowAndSearch("10");
     Tick("England");
-    Screenshot(host.get(), "search_screen");
+    const QImage picture = Screenshot(host.get(), "search_screen");
+    // The first result's teams and odds, and the selection tree.
+    auto* row = FrameOf<TfmeSearchRow>(IndexOf(GridRowType::Search, 0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), row->lblHome)), 20);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), row->bnWin)), 10);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), screen->ctSelection)), 50);
 }
 
 }  // namespace

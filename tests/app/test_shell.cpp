@@ -4,16 +4,21 @@
 // bar's fade and blink, the room made for the help panel, and a whole run from login to
 // log-out with a picture of the main window.
 #include "app_session.h"
+#include "support_browser.h"
+#include "support_picture.h"
 #include "support_wait.h"
 
 #include "uFormTools.h"
 #include "uiBase.h"
 #include "uiCustomer.h"
 #include "uiEntry.h"
+#include "uHTMLHint.h"
+#include "uiHistory.h"
 #include "uiMain.h"
 #include "uiMember.h"
 #include "uiMenuCaption.h"
 #include "uiMenuOption.h"
+#include "uiSearch.h"
 #include "uqzColours.h"
 #include "uqzGroupBar.h"
 #include "uqzOLEControl.h"
@@ -34,20 +39,6 @@
 #include <vector>
 
 namespace {
-
-class TFakeBrowser : public TEmbeddedWB {
-public:
-    using TEmbeddedWB::TEmbeddedWB;
-    // Every page completes at once.
-    void Navigate(const QUrl& Url) override
-    {
-        if (OnDocumentComplete)
-            OnDocumentComplete(Url);
-    }
-    void ScrollBy(int) override {}
-    void QueryScroll(std::function<void(int, int)> Answer) override { Answer(100, 100); }
-    void ActivateDocument() override {}
-};
 
 // A member screen for the rows of the table that this client has no screen for yet: it only
 // counts what its area does to it.
@@ -107,7 +98,7 @@ protected:
     void SetUp() override
     {
         AppSessionTest::SetUp();
-        SetBrowserFactory([](QWidget* parent) { return new TFakeBrowser(parent); });
+        SetBrowserFactory([](QWidget* parent) { return new TInstantBrowser(parent); });
         tools = std::make_unique<TFormTools>();
         saved = TfmeMember::ScreenFactories();
     }
@@ -404,12 +395,6 @@ TEST_F(ShellTest, MovingBetweenScreensThroughTheMenu)
     EXPECT_TRUE(calls.contains("7.1")) << calls.join(' ').constData();    // Details closed
     EXPECT_TRUE(calls.contains("13.2")) << calls.join(' ').constData();   // Remuneration opened
 
-    // A screen this client does not have yet stays listed and opens nothing.
-    if (!area->Screen(TMemberScreen::Search) && option(TMenuEntry::Search)) {
-        Click(option(TMenuEntry::Search)->bnOption);
-        EXPECT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::Remuneration));
-    }
-
     // Right clicks ask for the item's help word; the client frame opens the help panel on it.
     auto* trade = dynamic_cast<TMenuCaption*>(area->menuScreens->GetItem(area->MenuIndex(TMenuEntry::Trade)).Frame);
     ASSERT_NE(trade, nullptr);
@@ -436,6 +421,26 @@ TEST_F(ShellTest, MovingBetweenScreensThroughTheMenu)
     EXPECT_TRUE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Trade), 0));
     EXPECT_FALSE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Profile), 0));
     EXPECT_FALSE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Performance), 0));
+}
+
+TEST_F(ShellTest, AMenuEntryWithoutAScreenStaysListedAndOpensNothing)
+{
+    TfmeMember::ScreenFactories()[size_t(TMemberScreen::Search)] = nullptr;
+    Build();
+    LogIn();
+    TfmeMember* area = Member();
+    ASSERT_EQ(area->Screen(TMemberScreen::Search), nullptr);
+    ASSERT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::Overview));
+    EXPECT_TRUE(MenuTexts(area).contains(QStringLiteral("Search")));
+    auto* search = dynamic_cast<TMenuOption*>(area->menuScreens->GetItem(area->MenuIndex(TMenuEntry::Search)).Frame);
+    ASSERT_NE(search, nullptr);
+    Gateway().Clear();
+    Click(search->bnOption);
+    // Overview stays, shown and titled, and nothing was asked of the server.
+    EXPECT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::Overview));
+    EXPECT_TRUE(area->Screen(TMemberScreen::Overview)->isVisible());
+    EXPECT_EQ(area->lblTitle->text(), QStringLiteral("Overview"));
+    EXPECT_TRUE(Calls(Gateway().Requests()).isEmpty()) << Calls(Gateway().Requests()).join(' ').constData();
 }
 
 TEST_F(ShellTest, TheTitleButtonsCommandTheCurrentScreen)
@@ -550,6 +555,23 @@ protected:
     }
     std::unique_ptr<TfrmMain> form;
 };
+
+TEST_F(MainFormTest, TheFormsHintHandlerShowsTheHintsOfItsControls)
+{
+    BuildForm();
+    ASSERT_NE(form->HintHandler, nullptr);
+    QWidget* hinted = nullptr;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (w->isVisible() && !w->toolTip().isEmpty()) {
+            hinted = w;
+            break;
+        }
+    ASSERT_NE(hinted, nullptr);
+    QTest::mouseMove(hinted, hinted->rect().center());
+    ASSERT_TRUE(RunUntil([&] { return form->HintHandler->Showing(); }));
+    EXPECT_EQ(form->HintHandler->Window()->Hint(), hinted->toolTip());
+    EXPECT_EQ(form->HintHandler->HintControl(), hinted);
+}
 
 TEST_F(MainFormTest, AStatusMessageFadesInBlinksThreeTimesAndFadesOut)
 {
@@ -731,20 +753,34 @@ TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
     const QString folder = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
     QApplication::processEvents();
-    EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/main-member.png")));
+    const QImage overview = form->grab().toImage();
+    EXPECT_TRUE(overview.save(folder + QStringLiteral("/main-member.png")));
+    // The menu, the funds and the first row of the Overview list are painted.
     auto* details = dynamic_cast<TMenuOption*>(member->menuScreens->GetItem(member->MenuIndex(TMenuEntry::Details)).Frame);
     ASSERT_NE(details, nullptr);
+    EXPECT_GT(InkIn(overview, PlaceIn(form.get(), details->bnOption)), 20);
+    EXPECT_GT(InkIn(overview, PlaceIn(form.get(), member->lblThisWeek)), 20);
+    TVirtualGrid* rows = member->Grid->gdMain;
+    ASSERT_GT(rows->ItemCount(), 0);
+    ASSERT_NE(rows->GetItem(rows->TopIndex()).Frame, nullptr);
+    EXPECT_GT(InkIn(overview, PlaceIn(form.get(), rows->GetItem(rows->TopIndex()).Frame)), 50);
     Click(details->bnOption);
     EXPECT_EQ(member->CurrentScreen(), member->Screen(TMemberScreen::Details));
     QApplication::processEvents();
-    EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/main-member-details.png")));
+    const QImage detailsShown = form->grab().toImage();
+    EXPECT_TRUE(detailsShown.save(folder + QStringLiteral("/main-member-details.png")));
+    EXPECT_GT(InkIn(detailsShown, PlaceIn(form.get(), member->Screen(TMemberScreen::Details))), 200);
+    EXPECT_GT(InkIn(detailsShown, PlaceIn(form.get(), member->lblTitle)), 20);
 
-    // A status message once it has faded in.
+    // A status message once it has faded in: white text on the status bar.
     QObject status;
     SetHelpKeyword(&status, QStringLiteral("Your details were updated successfully."));
     form->MainFormEvent(&status, TOwnerCode::StatusMessage);
     ASSERT_TRUE(RunUntil([&] { return form->timerClear->Enabled(); }));
-    EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/main-status.png")));
+    QApplication::processEvents();
+    const QImage statusShown = form->grab().toImage();
+    EXPECT_TRUE(statusShown.save(folder + QStringLiteral("/main-status.png")));
+    EXPECT_GT(PixelsNear(statusShown, PlaceIn(form.get(), form->lblStatus), Qt::white, 40), 30);
 
     // Log out from the window's button.
     Click(form->bnLogout);
@@ -771,7 +807,11 @@ TEST_F(MainFormTest, AFailedConnectionLeavesAFormWithoutAClientFrame)
     Gateway().Next({{"status", 11}});
     form = std::make_unique<TfrmMain>();
     EXPECT_EQ(form->ClientFrame, nullptr);
-    EXPECT_EQ(presenter.quits, Terminating.load() ? 1 : 0);
+    // The fatal stop: its one message, and the request to end the program.
+    EXPECT_TRUE(Terminating.load());
+    EXPECT_EQ(presenter.quits, 1);
+    ASSERT_EQ(presenter.messages.size(), 1);
+    EXPECT_TRUE(presenter.messages[0].contains(QStringLiteral("is no longer supported"))) << presenter.messages[0].toStdString();
     // Its own buttons do nothing without a client frame.
     Click(form->bnHelp);
     Click(form->bnLogout);
@@ -803,4 +843,112 @@ TEST_F(ShellTest, EveryMenuOptionOpensItsScreen)
             shown += VisibleFlag(area->Screen(TMemberScreen(i))) ? 1 : 0;
         EXPECT_EQ(shown, 1);
     }
+}
+
+// ---- the result list as the member sees it ----
+
+namespace {
+
+// The part of a widget that its window shows: its rectangle in window coordinates, cut by
+// every ancestor; empty when it or an ancestor is hidden.
+QRect ShownRect(const QWidget* w)
+{
+    QRect r = w->rect();
+    for (const QWidget* p = w; !p->isWindow(); p = p->parentWidget()) {
+        if (!p->isVisible())
+            return QRect();
+        r = r.translated(p->pos()) & p->parentWidget()->rect();
+    }
+    return r;
+}
+
+}  // namespace
+
+class MemberAreaRowsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        Build();
+        LogIn();
+        ASSERT_EQ(frame->GetCurrentArea(), frame->MemberArea);
+        Member()->menuScreens->Expand(Member()->MenuIndex(TMenuEntry::Performance), 0, false);
+        designHeight = Member()->pnlMember->height();
+    }
+
+    // The member's click on a menu option.
+    void Open(TMenuEntry entry)
+    {
+        TfmeMember* area = Member();
+        auto* option = dynamic_cast<TMenuOption*>(area->menuScreens->GetItem(area->MenuIndex(entry)).Frame);
+        ASSERT_NE(option, nullptr);
+        Click(option->bnOption);
+        QApplication::processEvents();
+    }
+
+    // The rows of the result list are on the screen: the grid shows, its top row lies whole
+    // inside the window and outside the member panel, and the window paints the row's text.
+    ::testing::AssertionResult RowsShown(const char* where)
+    {
+        TfmeMember* area = Member();
+        QApplication::processEvents();
+        if (!area->Grid->isVisible())
+            return ::testing::AssertionFailure() << where << ": the grid is hidden";
+        TVirtualGrid* g = area->Grid->gdMain;
+        if (g->ItemCount() == 0)
+            return ::testing::AssertionFailure() << where << ": the grid holds no rows";
+        TVirtualFrame* row = g->GetItem(g->TopIndex()).Frame;
+        if (!row)
+            return ::testing::AssertionFailure() << where << ": the top row has no frame";
+        const QRect shown = ShownRect(row);
+        if (shown.size() != row->size())
+            return ::testing::AssertionFailure() << where << ": the window shows " << shown.height() << " of the row's "
+                                                 << row->height() << " pixels";
+        if (shown.intersects(ShownRect(area->pnlMember)))
+            return ::testing::AssertionFailure() << where << ": the member panel lies over the row";
+        const int ink = InkIn(host->grab(shown).toImage());
+        if (ink < 20)
+            return ::testing::AssertionFailure() << where << ": the row is not painted (" << ink << " dark pixels)";
+        if (area->pnlMember->height() != designHeight)
+            return ::testing::AssertionFailure() << where << ": the member panel is " << area->pnlMember->height()
+                                                 << " high, not " << designHeight;
+        return ::testing::AssertionSuccess();
+    }
+
+    // Opens a screen with a list and brings up its rows as the member does.
+    void OpenList(TMenuEntry entry)
+    {
+        Open(entry);
+        if (entry == TMenuEntry::History)
+            Click(static_cast<TfmeHistory*>(Member()->Screen(TMemberScreen::History))->bnShow);
+        else if (entry == TMenuEntry::Search)
+            Click(static_cast<TfmeSearch*>(Member()->Screen(TMemberScreen::Search))->bnSearch);
+    }
+
+    int designHeight = 0;
+};
+
+TEST_F(MemberAreaRowsTest, RowsComeBackAfterEveryScreenWithoutAList)
+{
+    const TMenuEntry lists[] = {TMenuEntry::Overview, TMenuEntry::Shortlist, TMenuEntry::Finalized,
+                                TMenuEntry::History, TMenuEntry::Search};
+    // Screens that hide the grid, and the list screens before their first results.
+    const TMenuEntry plain[] = {TMenuEntry::Details,  TMenuEntry::Analysis,   TMenuEntry::Remuneration,
+                                TMenuEntry::History,  TMenuEntry::Search,     TMenuEntry::Favourites};
+    const char* names[] = {"Analysis", "Details", "Favourites", "Finalized", "History", "Overview",
+                           "Performance", "Profile", "Remuneration", "Search", "Shortlist", "Trade"};
+    OpenList(TMenuEntry::Overview);
+    ASSERT_TRUE(RowsShown("Overview at first"));
+    for (TMenuEntry list : lists)
+        for (TMenuEntry without : plain) {
+            const std::string where = std::string(names[int(list)]) + " after " + names[int(without)];
+            Open(without);
+            OpenList(list);
+            EXPECT_TRUE(RowsShown(where.c_str()));
+        }
+    // Logging out and in again shows the list too.
+    Open(TMenuEntry::Details);
+    frame->HandleEvent(frame, TOwnerCode::Logout);
+    LogIn();
+    EXPECT_TRUE(RowsShown("Overview after a new login"));
 }

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
+#include <QtCharts/QCategoryAxis>
 
 namespace {
 
@@ -95,6 +95,8 @@ TEST_F(ShortlistTest, SelectingARowShowsItsChartAndBookmakers)
     Show();
     Gateway().Clear();
     ClickRow(IndexOfRecord(5403));
+    TfmeShortlistRow* row = RowFrame(IndexOfRecord(5403));
+    ASSERT_NE(row, nullptr);
 
     const std::vector<QJsonObject> details = Calls(Screen, "GetBetDetail");
     ASSERT_EQ(details.size(), 1u);
@@ -108,8 +110,11 @@ TEST_F(ShortlistTest, SelectingARowShowsItsChartAndBookmakers)
     const TShortlist& s = screen->Shortlist();
     TBetDetailHead* head = screen->Head;
     EXPECT_EQ(head->lblEvent->text(), s.EventCaption);
-    EXPECT_TRUE(head->lblTeams->text().endsWith(QLatin1String(" - (B1)")));
-    EXPECT_EQ(head->TeamsWithoutMarker() + QStringLiteral(" - (B1)"), head->lblTeams->text());
+    // The captions are those of the row clicked: its league, its clubs and its bet.
+    EXPECT_TRUE(head->lblEvent->text().startsWith(row->lblEvent->text() + QStringLiteral(", ")));
+    const QString marker = QStringLiteral(" - (") + row->pnlBet1->Label()->text() + row->pnlBet2->Label()->text() + ")";
+    EXPECT_EQ(head->lblTeams->text(), row->lblHome->text() + QStringLiteral(" v ") + row->lblAway->text() + marker);
+    EXPECT_EQ(head->TeamsWithoutMarker() + marker, head->lblTeams->text());
 
     // Four bookmakers, best first; line 5 stays empty.
     for (int i = 0; i < 4; ++i) {
@@ -120,6 +125,7 @@ TEST_F(ShortlistTest, SelectingARowShowsItsChartAndBookmakers)
         EXPECT_TRUE(head->BookmakerURLs[size_t(i)].startsWith(QLatin1String("http://")));
     }
     EXPECT_GE(head->lblOdds[0]->text().toDouble(), head->lblOdds[3]->text().toDouble());
+    EXPECT_EQ(head->lblOdds[0]->text(), row->pnlOdds->Label()->text());   // the row's odds are the best
     EXPECT_TRUE(head->lblBookmaker[4]->text().isEmpty());
     EXPECT_FALSE(head->lblRank[4]->isVisible());
     EXPECT_EQ(head->BookmakerIDs[4], 0);
@@ -138,8 +144,7 @@ TEST_F(ShortlistTest, SelectingARowShowsItsChartAndBookmakers)
     EXPECT_EQ(ch->seMarkedAt->at(0).x(), qreal(DateTimeOf(s.ShortlistedAt).toMSecsSinceEpoch()));
     EXPECT_DOUBLE_EQ(ch->axisLeft->min(), s.LowestOdds);
     EXPECT_DOUBLE_EQ(ch->axisLeft->max(), s.HighestOdds);
-    EXPECT_DOUBLE_EQ(ch->LeftIncrement(), (s.HighestOdds - s.LowestOdds) / 8);
-    EXPECT_EQ(ch->LeftFormat(), QLatin1String("0.##"));
+    EXPECT_EQ(DrawnLabels(ch, ch->axisLeft).size(), 9);
 
     // Log odds reload the bet with the box set and put fair odds and stake back to 0.
     screen->edFairOdds->setValue(3.5);
@@ -150,9 +155,14 @@ TEST_F(ShortlistTest, SelectingARowShowsItsChartAndBookmakers)
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(Param(again[0], "LogOdds").toInt(), 1);
     EXPECT_EQ(Param(again[0], "DetailBetID").toInt(), 5403);
-    EXPECT_EQ(ch->LeftFormat(), QLatin1String("0.###"));
     EXPECT_EQ(screen->edFairOdds->value(), 0);
     EXPECT_EQ(screen->edStake->value(), 0);
+}
+
+TEST_F(ShortlistTest, TheOddsAxisIsDrawnInNineTicksFromTheLowestToTheHighestOdds)
+{
+    ShowFirstBet();
+    ExpectOddsAxesDrawn(screen);
 }
 
 TEST_F(ShortlistTest, LogOddsWithoutAShownBetAsksNothing)
@@ -199,7 +209,7 @@ TEST_F(ShortlistTest, ARefusedFinalizeKeepsTheBetAndTheTypedValues)
     screen->edFairOdds->setValue(4.2);   // stake 0: the gateway refuses it
     ClickButton(screen->bnFinalize);
     EXPECT_EQ(CallNames(Screen).at(0), QLatin1String("FinalizeBet"));
-    EXPECT_EQ(LastMessage(), QLatin1String("That record is no longer available."));
+    EXPECT_EQ(LastMessage(), QLatin1String("The stake must be from 1 to 1000."));
     EXPECT_EQ(events.back().context, -1);
     EXPECT_FALSE(Sent(TOwnerCode::RefreshFunds));
     EXPECT_TRUE(screen->pnlBet->isVisible());
@@ -236,6 +246,35 @@ TEST_F(ShortlistTest, RemovingABetAndRemovingAll)
     EXPECT_TRUE(screen->lblHint->isVisible());
     EXPECT_EQ(screen->lblHint->text(), TfmeShortlist::EmptyShortlistText());
     SaveShot(QStringLiteral("shortlist-empty"));
+}
+
+TEST_F(ShortlistTest, WhenNoBetIsShownTheHintIs)
+{
+    const QString hint = TfmeShortlist::SelectHintText();
+    Show();
+    EXPECT_TRUE(HintShown(screen, hint)) << "at first";
+
+    // The shown bet finalized.
+    ShowFirstBet();
+    screen->edFairOdds->setValue(2.5);
+    screen->edStake->setValue(20);
+    ClickButton(screen->bnFinalize);
+    ASSERT_TRUE(Sent(TOwnerCode::RefreshFunds));
+    EXPECT_TRUE(HintShown(screen, hint)) << "after finalizing";
+
+    // The shown bet removed by its own row's button.
+    ShowFirstBet();
+    ClickButton(RowFrame(0)->bnRemove);
+    ASSERT_EQ(Calls(Screen, "RemoveBet").size(), 1u);
+    EXPECT_TRUE(HintShown(screen, hint)) << "after removing";
+
+    // A detail the server refuses.
+    ShowFirstBet();
+    Gateway().Next({{"result", 43}});
+    QTest::mouseClick(screen->cbLogOdds, Qt::LeftButton);
+    ASSERT_EQ(CallNames(Screen).at(0), QLatin1String("GetBetDetail"));
+    EXPECT_TRUE(HintShown(screen, hint)) << "after a refused detail";
+    SaveShot(QStringLiteral("shortlist-hint-after-refusal"));
 }
 
 TEST_F(ShortlistTest, ARefusedRemovalChangesNothing)
@@ -393,11 +432,12 @@ TEST_F(ShortlistTest, RightClicksGiveHelpForTheControl)
     ClickButton(screen->bnFinalize, Qt::RightButton);
     ClickButton(screen->bnShow, Qt::RightButton);
     QTest::mouseClick(screen->Head->lblOdds[0], Qt::RightButton);
-    // The chart away from its lines, then on the time line.
+    // The chart away from its lines, then on the time line below the odds lines.
     TBetChart* ch = screen->Head->chOdds;
     QTest::mouseClick(ch->viewport(), Qt::RightButton, {}, QPoint(3, 3));
     const QPointF onLine = ch->chart()->mapToPosition(
-        QPointF(ch->seMarkedAt->at(1).x(), (ch->axisLeft->min() + ch->axisLeft->max()) / 2), ch->seMarkedAt);
+        QPointF(ch->seMarkedAt->at(1).x(), ch->axisLeft->min() + (ch->axisLeft->max() - ch->axisLeft->min()) / 50),
+        ch->seMarkedAt);
     QTest::mouseClick(ch->viewport(), Qt::RightButton, {}, ch->mapFromScene(ch->chart()->mapToScene(onLine)));
     ASSERT_EQ(Codes(), std::vector<int>(6, TOwnerCode::Help));
     std::vector<QString> keywords;
@@ -405,6 +445,25 @@ TEST_F(ShortlistTest, RightClicksGiveHelpForTheControl)
         keywords.push_back(e.keyword);
     EXPECT_EQ(keywords, (std::vector<QString>{"Stake Field", "Finalize Button", "Show Button", "Bookmaker Odds",
                                               "Shortlist Chart", "Shortlisted At Series"}));
+}
+
+TEST_F(ShortlistTest, RightClicksInsideTheNumberFieldsGiveTheirHelp)
+{
+    ShowFirstBet();
+    RightClickInside(screen->edRecords);
+    RightClickInside(screen->edFairOdds);
+    RightClickInside(screen->edStake);
+    ASSERT_EQ(Codes(), std::vector<int>(3, TOwnerCode::Help));
+    EXPECT_EQ(events[0].sender, screen->edRecords);
+    std::vector<QString> keywords;
+    for (const TOwnerEventRecord& e : events)
+        keywords.push_back(e.keyword);
+    EXPECT_EQ(keywords, (std::vector<QString>{"Records Field", "Fair Odds Field", "Stake Field"}));
+}
+
+TEST_F(ShortlistTest, TheClosingRequestSendsRecordsPerPageInRange)
+{
+    ClosingSendsRecordsInRange(screen, Screen);
 }
 
 TEST_F(ShortlistTest, OddsDiscoveryDialogsCascadeAndTheLastIsRepointed)
@@ -484,7 +543,14 @@ TEST_F(ShortlistTest, Screenshot)
     ShowFirstBet();
     screen->edFairOdds->setValue(2.6);
     screen->edStake->setValue(15);
-    SaveShot(QStringLiteral("shortlist"));
+    const QImage picture = SaveShot(QStringLiteral("shortlist"));
+    // The best and worst odds lines in their colour, the first bookmaker, the typed values, and
+    // the shown bet's row in the selection colour.
+    EXPECT_GT(PixelsNear(picture, PlaceIn(host.get(), screen->Head->chOdds), ToQColor(0x00D7FE)), 30);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), screen->Head->lblBookmaker[0])), 20);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), screen->edFairOdds)), 10);
+    EXPECT_GT(InkIn(picture, PlaceIn(host.get(), screen->edStake)), 10);
+    EXPECT_TRUE(Near(ColourAt(picture, host.get(), RowFrame(0)->pnlAway, QPoint(2, 2)), ToQColor(GridColours::Selected), 6));
 }
 
 }   // namespace

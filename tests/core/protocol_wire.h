@@ -53,6 +53,38 @@ inline QByteArray Counted(const QByteArray& v, int lie = 0) { return I32(qint32(
 
 inline QByteArray Outer() { return Config::OuterKey(); }
 
+// 64 printable one-byte characters: letters beyond ASCII, and the ones XML has to escape.
+inline QString LatinAlphabet()
+{
+    return QStringLiteral("\u00e9<>&\"' \u00ff\u00a0\u00e0\u00e7\u00f1\u00f6\u00fc\u00df\u00c6\u00d8\u00de"
+                          "\u00bf\u00a1\u00a7\u00b1\u00d7\u00f7\u00b0\u00b5\u00b6\u00b7\u00bb\u00ab"
+                          "abcdefghijklmnopqrstuvwxyzABCDEFGH");
+}
+
+// A KESTRANO_* setting of the environment, replaced for the life of the object.
+class TScopedSetting {
+public:
+    TScopedSetting(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name))
+    {
+        old_ = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~TScopedSetting()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    TScopedSetting(const TScopedSetting&) = delete;
+    TScopedSetting& operator=(const TScopedSetting&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
 // Kind letter and status, then the rest; kind "A" wraps it all in the outer information block.
 struct THeader {
     char kind = 'C';

@@ -105,6 +105,24 @@ TEST_F(ClientGateTest, WholeSessionSwitchesToTheSessionURLAndTheKeyOfEachReply)
     EXPECT_TRUE(presenter.messages.isEmpty());
 }
 
+TEST_F(ClientGateTest, AnAlphabetBeyondASCIITravelsAsTheSameCharactersBothWays)
+{
+    TScopedSetting alphabet("KESTRANO_WEAVEALPHABET", LatinAlphabet().toUtf8());
+    const QByteArray latin = Latin1Bytes(LatinAlphabet());
+    Open();
+    TBody b;
+    b.screenReply = I32(0) + Field("\xE9t\xE9");
+    wireGate->replies.push_back(BodyReply("LOGINkey", b));
+    TCall c = Call(9, 1);
+    Execute(c);
+    EXPECT_EQ(c.Reply, b.screenReply);
+    EXPECT_TRUE(presenter.messages.isEmpty());
+    // The requests went out in the alphabet's own characters, one per byte.
+    for (const QByteArray& sent : wireGate->sent)
+        for (char ch : sent.mid(1))
+            ASSERT_TRUE(latin.contains(ch)) << int(quint8(ch));
+}
+
 TEST_F(ClientGateTest, EjectionReachesTheCallerAndTheProgramGoesOn)
 {
     Open();
@@ -145,6 +163,49 @@ TEST_F(ClientGateTest, FailuresOfAnExchangeEndTheProgramOnce)
         EXPECT_NO_THROW(gate.Execute(call));
         EXPECT_EQ(wireGate->sent.size(), sent);
         EXPECT_EQ(presenter.messages.size(), 1);
+    }
+}
+
+TEST_F(ClientGateTest, SessionAddressThatLeavesTheEntrysPrivacyIsRefused)
+{
+    const struct {
+        const char* entry;
+        const char* session;
+        const char* refusal;  // part of the failure's message; null when the session opens
+    } cases[] = {
+        {"https://127.0.0.1:1/gate/qzgate.dll/gate", "https://gate.example/session", nullptr},
+        {"https://127.0.0.1:1/gate/qzgate.dll/gate", "http://127.0.0.1:1/session/gate",
+         "from https to plain http"},
+        {"http://127.0.0.1:1/gate/qzgate.dll/gate", "http://gate.example/session", "over plain http"},
+        {"http://127.0.0.1:1/gate/qzgate.dll/gate", "", "not an http or https address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.session);
+        SetUp();
+        presenter.messages.clear();
+        auto protocol = std::make_unique<TFixedProtocol>();
+        p = protocol.get();
+        gate.InitializeGate(std::move(protocol), QString::fromLatin1(c.entry), nullptr);
+        TLogin login;
+        login.gateURL = c.session;
+        if (!c.refusal) {
+            Open(login);
+            EXPECT_EQ(wireGate->url, QString::fromLatin1(c.session));
+            EXPECT_TRUE(presenter.messages.isEmpty());
+            continue;
+        }
+        try {
+            Open(login);
+            ADD_FAILURE() << "the session opened";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.refusal))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(presenter.messages, QStringList{kConnection});
+        // Hello and login went to the entry; nothing ever goes to the refused address.
+        TCall call = Call(9, 1);
+        Timings().StartOperation();
+        gate.Execute(call);
+        EXPECT_EQ(wireGate->urls, (QStringList{QString::fromLatin1(c.entry), QString::fromLatin1(c.entry)}));
     }
 }
 

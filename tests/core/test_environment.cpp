@@ -3,6 +3,7 @@
 #include "uqzStrings.h"
 
 #include "support_fixtures.h"
+#include "support_listener.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ public:
     struct TPage {
         int status;
         QByteArray body;
+        QByteArray location = {};  // a redirect's target
     };
 
     explicit TPageServer(std::map<std::string, TPage> pages) : pages_(std::move(pages))
@@ -99,8 +101,9 @@ private:
         const std::string path = words.size() > 1 ? words[1].toStdString() : std::string();
         const auto it = pages_.find(path);
         const TPage page = it != pages_.end() ? it->second : TPage{404, "<h1>Not found: 0.0.0.0</h1>"};
+        const QByteArray location = page.location.isEmpty() ? QByteArray() : "\r\nLocation: " + page.location;
         const QByteArray reply = "HTTP/1.1 " + QByteArray::number(page.status) +
-                                 (page.status == 200 ? " OK" : " Failed") +
+                                 (page.status == 200 ? " OK" : " Failed") + location +
                                  "\r\nContent-Type: text/html\r\nContent-Length: " +
                                  QByteArray::number(page.body.size()) + "\r\nConnection: close\r\n\r\n" +
                                  page.body;
@@ -209,6 +212,29 @@ TEST_F(OutsidePages, FailuresGiveEmptyResults)
         EXPECT_EQ(TEnvironment::GetPublicIP(), QByteArray());
         EXPECT_EQ(TEnvironment::GetIPInfo(), QByteArray());
     }
+}
+
+TEST_F(OutsidePages, PlainHttpOffThisMachineIsNeverReached)
+{
+    TOutsideListener outside;
+    if (!outside.Valid())
+        GTEST_SKIP() << "this machine has no address but loopback";
+    // Redirects are followed on this machine, and each address on the way is judged.
+    TPageServer hops{{
+        {"/here/", {302, "", "/myip/"}},
+        {"/myip/", {200, ReadFixture("myip.html")}},
+        {"/away/", {302, "", outside.URL("http", "/myip/")}},
+        {"/ipinfo-away/", {301, "", outside.URL("http", "/ipinfo/")}},
+    }};
+    Point(hops.Url("/here/"), hops.Url("/ipinfo-away/"));
+    EXPECT_EQ(TEnvironment::GetPublicIP(), QByteArray("203.0.113.45"));
+    EXPECT_EQ(TEnvironment::GetIPInfo(), QByteArray());
+
+    Point(hops.Url("/away/"), outside.URL("http", "/ipinfo/"));
+    EXPECT_EQ(TEnvironment::GetPublicIP(), QByteArray());
+    EXPECT_EQ(TEnvironment::GetIPInfo(), QByteArray());
+    EXPECT_EQ(outside.Connections(), 0);
+    EXPECT_EQ(hops.Requests(), 4);
 }
 
 TEST_F(OutsidePages, AddressNamedOnlyOnceGivesNothing)

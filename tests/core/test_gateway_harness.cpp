@@ -14,7 +14,7 @@ const QByteArray kUpdateKey = "9d61b19deffd5a60ba844af492ec2cc44449c5697b3269197
 
 class GatewayHarnessTest : public GatewayTest {
 protected:
-    static void SetUpTestSuite() { StartSuiteGateway({{}, kUpdateKey, true}); }
+    static void SetUpTestSuite() { StartSuiteGateway({{}, kUpdateKey, true, {}}); }
 };
 
 TEST_F(GatewayHarnessTest, PointsTheClientSettingsAtTheGateway)

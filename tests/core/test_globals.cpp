@@ -1,6 +1,9 @@
 #include "uqzDates.h"
 #include "uqzGlobals.h"
 #include "uqzTerminate.h"
+#include "support_wait.h"
+#include <QTimer>
+#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +11,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -181,6 +190,34 @@ TEST(Helpers, DayNumbers)
     EXPECT_DOUBLE_EQ(ToDateTime(DateTimeOf(-1.25)), -1.25);
 }
 
+TEST(Helpers, DateTimePatterns)
+{
+    // Sunday 2 August 2026, 07:05:09.004.
+    const TDateTime at = ToDateTime(QDateTime(QDate(2026, 8, 2), QTime(7, 5, 9, 4)));
+    const struct {
+        const char* pattern;
+        const char* text;
+    } cases[] = {
+        {"dd-mm-yyyy", "02-08-2026"},
+        {"ddd hhnn", "Sun 0705"},
+        {"dd-mmm-yyyy hh:nn", "02-Aug-2026 07:05"},
+        {"dd/mm/yy", "02-08-26"},              // "/" is the program's date separator
+        {"d m yyyy h:n:s", "2 8 2026 7:5:9"},
+        {"hh:mm", "07:05"},                    // m after an hour is a minute
+        {"mm hh", "08 07"},
+        {"dddd d mmmm", "Sunday 2 August"},
+        {"ss.zzz", "09.004"},
+        {"'day' dd \"mm\"", "day 02 mm"},      // quoted text stands as it is
+        {"DD-MM-YYYY", "02-08-2026"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDateTime(QString::fromLatin1(c.pattern), at), QString::fromLatin1(c.text)) << c.pattern;
+    // Midnight and the last minute of a day.
+    EXPECT_EQ(FormatDateTime(QStringLiteral("ddd hhnn"), EncodeDate(2026, 8, 3)), QStringLiteral("Mon 0000"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("dd-mm-yyyy hh:nn"), EncodeDate(2026, 8, 3) + EncodeTime(23, 59, 0, 0)),
+              QStringLiteral("03-08-2026 23:59"));
+}
+
 TEST(Helpers, RandomStringAndMoveBytes)
 {
     EXPECT_TRUE(RandomString(0).isEmpty());
@@ -257,6 +294,164 @@ TEST(Sync, ReadersShareAndBlockAWriter)
     EXPECT_TRUE(wrote);
 }
 
+namespace {
+// A thread of its own that runs the steps it is given, one after another, so that one thread
+// can take a lock, wait, and take it again. A step that blocks for ever leaves the thread
+// behind, detached, with everything it touches shared: the test fails instead of hanging.
+class TStepThread {
+public:
+    TStepThread() : state_(std::make_shared<TState>())
+    {
+        std::thread([state = state_] { state->Loop(); }).detach();
+    }
+    ~TStepThread() { state_->Post({}); }
+    TStepThread(const TStepThread&) = delete;
+    TStepThread& operator=(const TStepThread&) = delete;
+
+    // Ready when the step has ended; holds what it raised.
+    std::future<void> Run(std::function<void()> step)
+    {
+        std::packaged_task<void()> task(std::move(step));
+        std::future<void> done = task.get_future();
+        state_->Post(std::move(task));
+        return done;
+    }
+
+private:
+    struct TState {
+        std::mutex mutex;
+        std::condition_variable posted;
+        std::deque<std::packaged_task<void()>> steps;
+        void Post(std::packaged_task<void()> task)
+        {
+            std::lock_guard lock(mutex);
+            steps.push_back(std::move(task));
+            posted.notify_one();
+        }
+        void Loop()
+        {
+            for (;;) {
+                std::packaged_task<void()> task;
+                {
+                    std::unique_lock lock(mutex);
+                    posted.wait(lock, [this] { return !steps.empty(); });
+                    task = std::move(steps.front());
+                    steps.pop_front();
+                }
+                if (!task.valid())
+                    return;  // the owner has gone
+                task();
+            }
+        }
+    };
+    std::shared_ptr<TState> state_;
+};
+
+bool Ended(std::future<void>& step)
+{
+    return step.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+
+// For what must not happen: a short look, since there is no event to wait for.
+bool StillWaiting(std::future<void>& step)
+{
+    return step.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout;
+}
+
+bool WriterWaits(const std::shared_ptr<TSync>& sync)
+{
+    return RunUntil([&] { return sync->WaitingWriters() == 1; });
+}
+}
+
+TEST(Sync, ReadReentersWhileAWriterWaits)
+{
+    auto sync = std::make_shared<TSync>();
+    TStepThread reader, writer;
+    auto first = reader.Run([sync] { sync->BeginRead(); });
+    ASSERT_TRUE(Ended(first));
+    auto write = writer.Run([sync] {
+        TWriteLock w(*sync);
+    });
+    ASSERT_TRUE(WriterWaits(sync));
+
+    // The writer waits for this thread's read to end; this thread must not wait for the writer.
+    auto again = reader.Run([sync] { sync->BeginRead(); });
+    ASSERT_TRUE(Ended(again)) << "a second read behind a waiting writer blocks";
+    auto end = reader.Run([sync] { sync->EndRead(); });
+    ASSERT_TRUE(Ended(end));
+    EXPECT_TRUE(StillWaiting(write));  // one read is still held
+    auto last = reader.Run([sync] { sync->EndRead(); });
+    ASSERT_TRUE(Ended(last));
+    EXPECT_TRUE(Ended(write));
+}
+
+TEST(Sync, EachThreadCountsItsOwnReads)
+{
+    auto sync = std::make_shared<TSync>();
+    TStepThread twice, once, late, writer;
+    auto a = twice.Run([sync] { sync->BeginRead(); sync->BeginRead(); });
+    auto b = once.Run([sync] { sync->BeginRead(); });
+    ASSERT_TRUE(Ended(a) && Ended(b));
+    auto taken = writer.Run([sync] { sync->BeginWrite(); });
+    ASSERT_TRUE(WriterWaits(sync));
+    // A thread that holds no read queues behind the waiting writer.
+    auto lateRead = late.Run([sync] { sync->BeginRead(); });
+
+    auto endOnce = once.Run([sync] { sync->EndRead(); });
+    ASSERT_TRUE(Ended(endOnce));
+    auto endTwice1 = twice.Run([sync] { sync->EndRead(); });
+    ASSERT_TRUE(Ended(endTwice1));
+    EXPECT_TRUE(StillWaiting(taken));
+    auto endTwice2 = twice.Run([sync] { sync->EndRead(); });
+    ASSERT_TRUE(Ended(endTwice2));
+    ASSERT_TRUE(Ended(taken));
+    EXPECT_TRUE(StillWaiting(lateRead));
+    auto released = writer.Run([sync] { sync->EndWrite(); });
+    ASSERT_TRUE(Ended(released));
+    ASSERT_TRUE(Ended(lateRead));
+    auto endLate = late.Run([sync] { sync->EndRead(); });
+    EXPECT_TRUE(Ended(endLate));
+}
+
+TEST(Sync, AReaderAskingToWriteFailsAtOnce)
+{
+    auto sync = std::make_shared<TSync>();
+    TStepThread reader, writer;
+    auto read = reader.Run([sync] { sync->BeginRead(); });
+    ASSERT_TRUE(Ended(read));
+    const auto upgradeFails = [&] {
+        auto upgrade = reader.Run([sync] { sync->BeginWrite(); });
+        ASSERT_TRUE(Ended(upgrade)) << "asking to write while reading waits for itself";
+        try {
+            upgrade.get();
+            ADD_FAILURE() << "the upgrade was granted";
+        } catch (const EAssertionFailed& e) {
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String("Assertion failure"))) << qPrintable(e.Message());
+            EXPECT_TRUE(e.Message().contains(QLatin1String("read lock"))) << qPrintable(e.Message());
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(upgradeFails());
+
+    // The same with a writer waiting; the lock is intact afterwards.
+    auto write = writer.Run([sync] { TWriteLock w(*sync); });
+    ASSERT_TRUE(WriterWaits(sync));
+    ASSERT_NO_FATAL_FAILURE(upgradeFails());
+    EXPECT_TRUE(StillWaiting(write));
+    auto end = reader.Run([sync] { sync->EndRead(); });
+    ASSERT_TRUE(Ended(end));
+    EXPECT_TRUE(Ended(write));
+    EXPECT_EQ(sync->WaitingWriters(), 0);
+
+    // With the read ended the same thread may write, and read inside its write.
+    auto nowWrite = reader.Run([sync] {
+        TWriteLock w(*sync);
+        TReadLock r(*sync);
+        TWriteLock again(*sync);
+    });
+    EXPECT_TRUE(Ended(nowWrite));
+}
+
 // ---- TerminateWithMessage ----
 
 namespace {
@@ -284,5 +479,22 @@ TEST(Terminate, ActsOnceInOrder)
     TerminateWithMessage(QString());  // an empty message is not shown
     EXPECT_EQ(p.log, (QStringList{QStringLiteral("hide"), QStringLiteral("quit")}));
     SetPresenter(nullptr);
+    ResetTerminatingForTests();
+}
+
+TEST(Terminate, AFatalStopEndsTheLoopAndTheProgramWithTheFailureStatus)
+{
+    ASSERT_NE(FatalExitStatus, 0);
+    ResetTerminatingForTests();
+    EXPECT_EQ(ExitStatus(0), 0);
+    EXPECT_EQ(ExitStatus(3), 3);
+    // The default presenter (no widgets) quits the running loop with the failure status.
+    QEventLoop loop;
+    QTimer::singleShot(0, [] { TerminateWithMessage(QString()); });
+    QTimer::singleShot(5000, &loop, [&] { loop.exit(-77); });   // a guard only
+    EXPECT_EQ(loop.exec(), FatalExitStatus);
+    EXPECT_TRUE(Terminating);
+    // A loop that ends with 0 after the stop still ends the program as failed.
+    EXPECT_EQ(ExitStatus(0), FatalExitStatus);
     ResetTerminatingForTests();
 }

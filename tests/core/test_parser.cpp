@@ -1,8 +1,17 @@
+#include "uqzEnvironment.h"
 #include "uqzParser.h"
+#include "uqzStrings.h"
 
 #include "support_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
 
 
 namespace {
@@ -278,4 +287,104 @@ TEST(Parser, GeolocationPage)
         EXPECT_EQ(p.TagText().trimmed(), QByteArray(values[i]));
     }
     EXPECT_FALSE(p.FindMark(TParser::SetMarks("ip address:"), true));
+}
+
+// ---- cost and behaviour of NextTag against the plain reading of its steps ----
+
+namespace {
+// NextTag as its steps read, each search from scratch: the yardstick of behaviour.
+bool NaiveNextTag(const QByteArray& text, int& position)
+{
+    auto from = [&](const char* what, int at) {
+        return at < 1 ? 0 : FindText(what, text, false, at, true);
+    };
+    const int saved = position;
+    const int end = int(text.size());
+    for (;;) {
+        const int g = from(">", position);
+        if (g < 1)
+            return false;
+        position = g + 1;
+        while (position <= end && std::strchr("\t\n\r ", text[position - 1]))
+            ++position;
+        const int gt = from(">", position);
+        const int lt = from("<", position);
+        if (lt == position)
+            continue;
+        if (gt >= lt) {
+            if (position > end) {
+                position = saved;
+                return false;
+            }
+            return true;
+        }
+    }
+}
+}
+
+TEST(Parser, NextTagMatchesItsStepsOnRandomPages)
+{
+    QRandomGenerator rng(20240615);
+    const char alphabet[] = "<<>>>a b\n";
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray text;
+        const int size = int(rng.bounded(32));
+        for (int i = 0; i < size; ++i)
+            text += alphabet[rng.bounded(int(sizeof alphabet - 1))];
+        // Walk from the start and from the first of each kind of byte.
+        for (const char* start : {"", "<", ">", "a", " "}) {
+            TParser p;
+            p.SetText(text);
+            if (*start && !p.FindMark({QByteArray(start)}, true))
+                continue;
+            for (int step = 0; step < 8; ++step) {
+                int expected = p.Position();
+                const bool found = NaiveNextTag(text, expected);
+                ASSERT_EQ(p.NextTag(), found) << text.toStdString() << " step " << step;
+                ASSERT_EQ(p.Position(), expected) << text.toStdString() << " step " << step;
+                if (!found)
+                    break;
+            }
+        }
+    }
+}
+
+// Pages that cost a quadratic scanner hours at the 8 MB page cap. Each child gets a generous
+// bound: a linear scan of these pages takes milliseconds, the quadratic one most of an hour.
+TEST(ParserDeathTest, HostilePagesScanInLinearTime)
+{
+    constexpr qsizetype kSize = 1 << 20;
+    const QByteArray labels = "<p>ip address: ip address: country: state: city: latitude: "
+                              "longitude: isp: organization:";
+    const struct {
+        const char* name;
+        QByteArray page;
+    } pages[] = {
+        {"closing brackets, one tag at the end", QByteArray(kSize, '>') + "<b>x"},
+        {"text between closing brackets", QByteArray(kSize / 2, 'x').replace("x", "a>") + "<"},
+        {"labels, then closing brackets", labels + QByteArray(kSize, '>') + "<"},
+        {"heading, then closing brackets", "<h1>" + QByteArray(kSize, '>') + "<"},
+        {"opening brackets without an end", QByteArray(kSize, '<')},
+        {"no brackets at all", QByteArray(kSize, 'a')},
+    };
+    for (const auto& c : pages) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                ::alarm(10);
+                TParser p;
+                p.SetText(c.page);
+                p.NextTag();
+                p.TagText();
+                p.InsideTag();
+                p.SetText(c.page);
+                p.FindMark(TParser::SetMarks("h1", "<p", "zz"), true);
+                p.NextTag();
+                p.FindMark(TParser::SetMarks("zz", "yy"), false);
+                TEnvironment::ReadPublicIP(c.page);
+                TEnvironment::ReadIPInfo(c.page);
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }

@@ -280,6 +280,42 @@ TEST_F(ProtocolTest, LengthFieldsThatLieAreCRCMismatches)
     EXPECT_EQ(p.SessionID, 4711);
 }
 
+TEST_F(ProtocolTest, DecipheredRepliesTooShortForTheirLengthAreCRCMismatches)
+{
+    const QString crc = QStringLiteral("Response CRC mismatch");
+    // Nothing, or fewer than the four bytes of the length field, behind the status.
+    for (const QByteArray& plain : {QByteArray(), QByteArray("\x01"), QByteArray("\x02\x00"), QByteArray(3, '\0')}) {
+        SCOPED_TRACE(plain.size());
+        const QByteArray weaved = plain.isEmpty() ? QByteArray() : W(Outer(), plain);
+        ResetRun();
+        p.BuildHello();
+        p.Response = "C0000" + weaved;
+        EXPECT_EQ(MessageOf<Exception>([&] { p.ReadHello(); }), crc);
+
+        Hello();
+        p.Response = "C0000" + (plain.isEmpty() ? QByteArray() : W(p.SessionKey, plain));
+        EXPECT_EQ(MessageOf<Exception>([&] { p.ReadLogin(); }), crc);
+
+        p.Response = LoginReply(p.SessionKey, {});
+        p.ReadLogin();
+        Build(9, 1);
+        p.Response = "D0000" + (plain.isEmpty() ? QByteArray() : W("LOGINkey", plain));
+        EXPECT_EQ(MessageOf<Exception>([&] { p.ReadReply(); }), crc);
+        EXPECT_EQ(p.SessionKey, QByteArray("LOGINkey"));
+    }
+}
+
+TEST_F(ProtocolTest, ABodyWithBytesAfterItsZlibStreamIsRefused)
+{
+    Open();
+    Build(9, 1);
+    p.Response = "C0000" + W("LOGINkey", Counted(TCompression::Compress(Inflated({})) + "++"));
+    EXPECT_EQ(MessageOf<EDecompressionError>([&] { p.ReadReply(); }),
+              QStringLiteral("Decompression error: data after the end of the stream"));
+    EXPECT_EQ(p.SessionKey, QByteArray("LOGINkey"));
+    EXPECT_EQ(p.SessionID, 4711);
+}
+
 TEST_F(ProtocolTest, HelloReplyOfExactlyGUIDAndKeyHalfCountsTwenty)
 {
     p.BuildHello();

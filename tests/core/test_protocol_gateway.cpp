@@ -2,6 +2,7 @@
 // hello, the login and each request, and every failure it can be told to produce.
 #include "protocol_wire.h"
 #include "support_gateway.h"
+#include "support_listener.h"
 #include "uqzEnvironment.h"
 #include "uqzUpgrade.h"
 #include "uqzcProtocolFactory.h"
@@ -81,6 +82,79 @@ protected:
     QStringList messagesAtBlocked;
     int blockedCalls = 0;
 };
+}
+
+namespace {
+// Keeps every reply text as the SOAP call handed it over.
+class TRecordingSOAPGate : public TRemoteServerGate {
+public:
+    QStringList replies;
+    void SetURL(const QString& url) override { soap_.SetURL(url); }
+    QString URL() const override { return soap_.URL(); }
+    QString Send(const QString& text) override
+    {
+        replies << soap_.Send(text);
+        return replies.last();
+    }
+
+private:
+    TSOAPServerGate soap_;
+};
+
+// Both sides read the alphabet from the same setting, here one beyond ASCII.
+class LatinAlphabetSessionTest : public SessionTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        TestGateway::Options options;
+        options.environment = {{"KESTRANO_WEAVEALPHABET", wire::LatinAlphabet().toUtf8()}};
+        StartSuiteGateway(options);
+    }
+};
+}
+
+TEST_F(LatinAlphabetSessionTest, HelloLoginAndEveryReplyForm)
+{
+    ASSERT_EQ(Config::WeaveAlphabet(), Latin1Bytes(wire::LatinAlphabet()));
+    auto transport = std::make_unique<TRecordingSOAPGate>();
+    TRecordingSOAPGate* soap = transport.get();
+    gate.SetServerGateForTests(std::move(transport));
+    gate.InitializeComms();
+    EXPECT_TRUE(presenter.messages.isEmpty());
+    ASSERT_EQ(Gateway().Logins().size(), 1);
+    EXPECT_TRUE(Gateway().Logins().first().toObject().value("token_ok").toBool());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(Ping(), wire::I32(0));
+    Gateway().Next({{"outer", QJsonObject{{"text", "outer"}, {"int", 3}}}});
+    EXPECT_EQ(Ping(), wire::I32(0));
+    EXPECT_EQ(Timings().GetServerText(), QByteArray("outer"));
+    Gateway().Next({{"kind", "B"}, {"flags", 0x0055}});
+    EXPECT_EQ(Ping(), wire::I32(0));
+    EXPECT_EQ(ClientSettings().GetSettings().ServerFlags, 0x0055);
+    EXPECT_EQ(Ping(), wire::I32(0));
+    EXPECT_TRUE(presenter.messages.isEmpty());
+    for (const QJsonValue& r : Gateway().Requests())
+        EXPECT_EQ(r.toObject().value("status").toInt(), 0) << qPrintable(r.toObject().value("error").toString());
+
+    // The replies did carry the characters beyond ASCII.
+    ASSERT_EQ(soap->replies.size(), 13);  // hello, login, eleven requests
+    int beyondASCII = 0;
+    for (const QString& reply : soap->replies)
+        for (const QChar c : reply)
+            beyondASCII += c.unicode() > 0x7F;
+    EXPECT_GT(beyondASCII, 50);
+}
+
+TEST_F(SessionTest, EveryPrintableCharacterOfAReplyComesBackUnchanged)
+{
+    QString printable;
+    for (char16_t c = 0x20; c <= 0xFF; ++c)
+        if (QChar::isPrint(c))
+            printable += QChar(c);
+    Gateway().Next({{"raw", printable}});
+    TSOAPServerGate soap;
+    soap.SetURL(QString::fromLatin1(Gateway().GateURL()));
+    EXPECT_EQ(SOAPBytes(soap.Send(SOAPText("C"))), Latin1Bytes(printable));
 }
 
 TEST_F(SessionTest, HelloLoginAndRequestsWithTheMachineFingerprint)
@@ -276,9 +350,41 @@ TEST_F(SessionTest, HelloAndLoginFailuresShowTheConnectionMessageOnce)
     }
 }
 
+TEST_F(SessionTest, AddressesOffThisMachineNeedHttpsAndReceiveNothing)
+{
+    TOutsideListener outside;
+    if (!outside.Valid())
+        GTEST_SKIP() << "this machine has no address but loopback";
+    const QString elsewhere = QString::fromLatin1(outside.URL("http", "/gate/qzgate.dll/gate"));
+
+    // The login reply moves the session to plain http on another host: refused after the login,
+    // and nothing is sent there.
+    Gateway().SetSettings({{"gate_url", elsewhere}});
+    const QString refusal = FailureOf([&] { gate.InitializeComms(); });
+    EXPECT_TRUE(refusal.contains(QLatin1String("over plain http"))) << refusal.toStdString();
+    EXPECT_EQ(presenter.messages, QStringList{kConnection});
+    Ping();
+    EXPECT_EQ(Gateway().Requests().size(), 2);  // the hello and the login
+    EXPECT_EQ(outside.Connections(), 0);
+
+    // An entry address on another host over plain http: the hello never leaves.
+    ResetRun();
+    presenter.messages.clear();
+    Gateway().Clear();
+    gate.InitializeGate(CreateClientProtocol(), elsewhere, nullptr);
+    const QString entryRefusal = FailureOf([&] { gate.InitializeComms(); });
+    EXPECT_TRUE(entryRefusal.contains(QLatin1String("over plain http"))) << entryRefusal.toStdString();
+    EXPECT_EQ(presenter.messages, QStringList{kConnection});
+    EXPECT_EQ(Gateway().Requests().size(), 0);
+    EXPECT_EQ(outside.Connections(), 0);
+}
+
 TEST_F(SessionTest, BlockedAddressIsReportedBeforeTheConnectionMessage)
 {
-    Gateway().SetSettings({{"block_list", QJsonArray{QJsonArray{"FR;GB;IE", 1}}}});
+    // Appended, not braced: a one-element brace list of an array may be taken for a copy of it.
+    QJsonArray blockList;
+    blockList.append(QJsonArray{"FR;GB;IE", 1});
+    Gateway().SetSettings({{"block_list", blockList}});
     EXPECT_EQ(FailureOf([&] { gate.InitializeComms(); }), QString());
     EXPECT_EQ(blockedCalls, 1);
     EXPECT_TRUE(messagesAtBlocked.isEmpty());

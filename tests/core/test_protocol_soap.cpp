@@ -30,6 +30,24 @@ TEST(SOAPEnvelope, ResultTextComesBackUnchanged)
     EXPECT_EQ(ReadSendResponse(BuildSendEnvelope(text)), text);
 }
 
+TEST(SOAPText, EveryPrintableOneByteCharacterComesBackUnchanged)
+{
+    QByteArray printable;
+    for (int b = 0; b < 256; ++b)
+        if (QChar::isPrint(char32_t(b)))
+            printable += char(b);
+    ASSERT_EQ(printable.size(), 190);  // 0x20 to 0x7E, 0xA0 to 0xFF without the soft hyphen
+    const QString text = SOAPText(printable);
+    ASSERT_EQ(text.size(), printable.size());
+    EXPECT_EQ(text.at(printable.indexOf('\xE9')), QChar(0xE9));
+    // What the XML carries, written and read back: the same characters, the same bytes.
+    EXPECT_EQ(SOAPBytes(ReadSendResponse(BuildSendEnvelope(text))), printable);
+    // On the wire the envelope is UTF-8 text: the character E9 is C3 A9 there.
+    EXPECT_TRUE(BuildSendEnvelope(SOAPText("\xE9")).contains("\xC3\xA9"));
+    // A character without a byte of its own reads as one that no alphabet holds.
+    EXPECT_EQ(SOAPBytes(QStringLiteral("a\u20ACb")), QByteArray("a") + NoLatin1Byte + "b");
+}
+
 TEST(SOAPEnvelope, ReadsTheAnswerShapesGatewaysWrite)
 {
     struct Case {
@@ -116,6 +134,26 @@ TEST(Decompress, DamagedStreamsRaise)
     };
     for (const QByteArray& data : cases)
         EXPECT_THROW(c.Decompress(data), EDecompressionError) << data.toHex().constData();
+}
+
+TEST(Decompress, BytesAfterTheEndOfTheStreamAreRefused)
+{
+    // The body is one zlib stream and nothing else: whatever follows its checksum is damage.
+    TCompression c;
+    const QByteArray good = TCompression::Compress("payload");
+    for (const QByteArray& tail : {QByteArray(1, '\0'), QByteArray("junk"), TCompression::Compress("second")}) {
+        SCOPED_TRACE(tail.toHex().constData());
+        try {
+            c.Decompress(good + tail);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDecompressionError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Decompression error: data after the end of the stream"));
+        }
+    }
+    // Also behind a stream whose output outgrew the first buffers.
+    const QByteArray big = TCompression::Compress(QByteArray(1 << 16, 'q'), 0);
+    EXPECT_THROW(c.Decompress(big + "x"), EDecompressionError);
+    EXPECT_EQ(c.Decompress(big).size(), 1 << 16);
 }
 
 TEST(Decompress, RefusesOutputBeyondTheLimit)

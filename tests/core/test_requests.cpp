@@ -8,6 +8,7 @@
 #include "uqzTimings.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -36,9 +37,16 @@ struct TCase {
 };
 
 // Values the sample gateway accepts; every other field gets a value of its own.
+// Read while this file's objects are made, before any test can have opened a session.
+const qint32 kRefreshIntervalAtStart = RefreshInterval;
+
+const QString kConnection =
+    QStringLiteral("The connection to Kestrano is currently unavailable. Please try again soon.");
+
 const std::map<QByteArray, std::variant<qint64, QString>> kPresets = {
     {"RecordsPerPage", 7}, {"Count", 4}, {"FirstRecord", 8}, {"SortIndex", 2}, {"TotalRecords", 40},
-    {"PageAction", TPageAction::Prior}, {"LogoTeamID", 12}, {"Kind", 3}, {"MarketID", 2}, {"RecordID", 9},
+    {"PageAction", TPageAction::Prior}, {"LogoTeamID", 12}, {"Kind", 3}, {"MarketID", 2}, {"RecordID", 5305},
+    {"DetailBetID", 5401}, {"ChartBetID", 5501}, {"BookmakerID", 202},
     {"FieldID", 2}, {"MetricID", 1}, {"DeleteMessageID", 302}, {"MessageID", 301}, {"FavouriteID", 401},
     {"TargetFavouriteID", 402}, {"Stake", 10}, {"Outcome", 2}, {"UserName", QStringLiteral("newcomer")},
     {"Password", QStringLiteral("pw1")}, {"ConfirmPassword", QStringLiteral("pw1")},
@@ -514,6 +522,67 @@ TEST_F(RequestsTest, ConnectNotifiesAndTakesTheRefreshPeriod)
     EXPECT_EQ(requests[1].toObject().value("type").toString(), QStringLiteral("login"));
 }
 
+TEST(RefreshInterval, Is45345MsUntilTheFirstSessionOpens)
+{
+    EXPECT_EQ(kRefreshIntervalAtStart, 45345);
+}
+
+TEST_F(RequestsTest, ABlockedAddressIsReportedByTheMasterAndOpenFails)
+{
+    const QByteArray ipInfo = PackedTable({{"203.0.113.7", "gb", "London", "", "", "", "", ""}});
+    {
+        TSettingsUpdate u;
+        u->IPInfo = ipInfo;
+        u.Commit();
+    }
+    QJsonArray blockList;
+    blockList.append(QJsonArray{"FR;GB;IE", 1});
+    Gateway().SetSettings({{"block_list", blockList}, {"refresh_ms", 61000}});
+    const qint32 refresh = RefreshInterval;
+
+    TZVKMaster other(Recorder());
+    EXPECT_FALSE(other.Open());
+    EXPECT_TRUE(codes.isEmpty());  // no session, and the report notifies nobody
+    EXPECT_EQ(RefreshInterval, refresh);
+    EXPECT_EQ(presenter.messages, QStringList{kConnection});
+
+    const QJsonArray blocked = Gateway().Blocked();
+    ASSERT_EQ(blocked.size(), 1);
+    EXPECT_EQ(blocked[0].toObject().value("ip_info_hex").toString().toLatin1(), ipInfo.toHex());
+    EXPECT_EQ(blocked[0].toObject().value("folder").toString(), ApplicationFolder());
+    const QJsonArray requests = Gateway().Requests();
+    ASSERT_EQ(requests.size(), 3);  // hello, login, the report
+    const QJsonObject report = requests[2].toObject();
+    EXPECT_EQ(report.value("screen").toInt(), 1);
+    EXPECT_EQ(report.value("method").toInt(), 6);
+    EXPECT_EQ(report.value("route").toString(), QStringLiteral("C"));
+    EXPECT_EQ(report.value("status").toInt(), 0) << qPrintable(report.value("error").toString());
+    EXPECT_FALSE(Timings().RequestArmed());
+}
+
+TEST_F(RequestsTest, OpenIsFalseWhenTheSessionCannotBeOpened)
+{
+    const QJsonArray cases[] = {
+        {QJsonObject{{"status", 9}}},                       // the hello refused
+        {QJsonObject{}, QJsonObject{{"length_off", 2}}},    // a damaged login reply
+        {QJsonObject{{"empty", true}}},                     // nothing came back
+    };
+    for (const QJsonArray& directives : cases) {
+        SCOPED_TRACE(QJsonDocument(directives).toJson(QJsonDocument::Compact).constData());
+        ResetRun();
+        presenter.messages.clear();
+        codes.clear();
+        Gateway().Control("POST", "next", directives);
+        const qint32 refresh = RefreshInterval;
+        TZVKMaster other(Recorder());
+        EXPECT_FALSE(other.Open());
+        EXPECT_TRUE(codes.isEmpty());
+        EXPECT_EQ(RefreshInterval, refresh);
+        EXPECT_EQ(presenter.messages, QStringList{kConnection});
+        EXPECT_TRUE(Gateway().Blocked().isEmpty());
+    }
+}
+
 TEST_F(RequestsTest, EjectionNotifies125Then120AndReadsResult13)
 {
     TOverview o(Recorder());
@@ -619,12 +688,12 @@ TEST_F(RequestsTest, ClosingSettingsComeBackWithTheNextOpening)
     o.PageAction = TPageAction::First;
     Timed([&] { o.GetPage(); });
     EXPECT_EQ(o.FirstRecord, 1);
-    EXPECT_EQ(o.Count, 23);
-    EXPECT_EQ(o.TotalRecords, 23);
+    EXPECT_EQ(o.Count, 18);
+    EXPECT_EQ(o.TotalRecords, 18);
     EXPECT_TRUE(LastCall().value("state_known").toBool());
     TStringMultiArray rows;
     TSplice::Unpack(o.Grid, rows);
-    EXPECT_EQ(rows.size(), 23);
+    EXPECT_EQ(rows.size(), 18);
 }
 
 TEST_F(RequestsTest, GoldenPayloads)

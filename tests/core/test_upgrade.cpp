@@ -1,6 +1,8 @@
 #include "uqzTerminate.h"
 #include "uqzUpgrade.h"
 
+#include "support_listener.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -17,11 +19,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -303,7 +307,8 @@ public:
     struct TReply {
         int status = 200;
         QByteArray body;
-        qint64 announced = -1;  // Content-Length to claim; -1 tells the truth
+        qint64 announced = -1;  // Content-Length to claim; -1 tells the truth, -2 claims none
+        bool stall = false;     // after the body, keep the connection open until the client ends it
     };
 
     TTestServer()
@@ -377,15 +382,24 @@ private:
                 reply = it->second;
         }
         const qint64 length = reply.announced >= 0 ? reply.announced : reply.body.size();
+        const QByteArray lengthLine = reply.announced == -2
+                                          ? QByteArray()
+                                          : "Content-Length: " + QByteArray::number(length) + "\r\n";
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status)
                          + (reply.status == 200 ? " OK" : " Not Found")
-                         + "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
-                         + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n" + reply.body;
+                         + "\r\nContent-Type: application/octet-stream\r\n" + lengthLine
+                         + "Connection: close\r\n\r\n" + reply.body;
         for (qsizetype sent = 0; sent < out.size();) {
             const ssize_t n = ::send(fd, out.constData() + sent, size_t(out.size() - sent), MSG_NOSIGNAL);
             if (n <= 0)
                 return;
             sent += n;
+        }
+        if (reply.stall) {
+            pollfd p{fd, POLLIN, 0};
+            while (!stop_ && ::poll(&p, 1, 50) == 0) {
+            }
+            return;
         }
         ::shutdown(fd, SHUT_WR);
     }
@@ -469,8 +483,22 @@ bool WaitFor(Done done)
 }
 
 const QByteArray kOldProgram = "#!/bin/sh\necho old\n";
-// Leaves a mark beside itself when it runs, wherever that is.
+// Leaves a mark beside itself when it runs, wherever that is; it carries no version note.
 const QByteArray kNewProgram = "#!/bin/sh\necho new > \"$0.started\"\n";
+// A build one newer than this one, which leaves the same mark.
+const QByteArray& NewerBuild()
+{
+    static const QByteArray bytes = ReadAll(QStringLiteral(KESTRANO_NEWER_BUILD));
+    return bytes;
+}
+
+// Field 22 of /proc/PID/stat (start time) or field 3 (state).
+QByteArray StatField(qint64 pid, int field)
+{
+    const QByteArray stat = ReadAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QList<QByteArray> rest = stat.mid(stat.lastIndexOf(") ") + 2).split(' ');
+    return rest.value(field - 3);
+}
 
 class UpgradeTest : public testing::Test {
 protected:
@@ -488,14 +516,20 @@ protected:
                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
         setenv("KESTRANO_UPDATEPUBLICKEY", keys_.PublicHex().constData(), 1);
         SetPresenter(&presenter_);
-        upgrade_.ProgramPath = program_;
-        upgrade_.BaseURL = server_.BaseURL();
-        upgrade_.Progress = &progress_;
+        Fresh();
     }
     void TearDown() override
     {
         SetPresenter(nullptr);
         unsetenv("KESTRANO_UPDATEPUBLICKEY");
+    }
+    // A new object for the next attempt, pointed as SetUp points the first.
+    void Fresh()
+    {
+        upgrade_ = TUpgrade();
+        upgrade_.ProgramPath = program_;
+        upgrade_.BaseURL = server_.BaseURL();
+        upgrade_.Progress = &progress_;
     }
     void Offer(const QByteArray& file, const QByteArray& signature)
     {
@@ -538,37 +572,99 @@ TEST_F(UpgradeTest, SignedUpdateReplacesAndRestartsTheProgram)
     oldProcess.start(QStringLiteral("sleep"), {QStringLiteral("120")});
     ASSERT_TRUE(oldProcess.waitForStarted());
     upgrade_.ProcessID = oldProcess.processId();
-    Offer(kNewProgram, keys_.Sign(kNewProgram));
+    ASSERT_FALSE(NewerBuild().isEmpty());
+    Offer(NewerBuild(), keys_.Sign(NewerBuild()));
 
     EXPECT_EQ(upgrade_.UpdateFile(), folder_ + QStringLiteral("/kestrano.upd"));
     EXPECT_EQ(upgrade_.ScriptFile(), folder_ + QStringLiteral("/kestrano.sh"));
     ASSERT_NO_THROW(upgrade_.Execute());
     EXPECT_TRUE(upgrade_.Started());
     EXPECT_EQ(presenter_.quits, 1);
-    EXPECT_EQ(progress_.total, kNewProgram.size());
-    EXPECT_EQ(progress_.complete, kNewProgram.size());
+    EXPECT_EQ(progress_.total, NewerBuild().size());
+    EXPECT_EQ(progress_.complete, NewerBuild().size());
     EXPECT_EQ(progress_.percent, 100);
 
     // Nothing moves while the old process lives.
-    EXPECT_EQ(ReadAll(upgrade_.UpdateFile()), kNewProgram);
+    EXPECT_EQ(ReadAll(upgrade_.UpdateFile()), NewerBuild());
     EXPECT_EQ(ReadAll(program_), kOldProgram);
     const QByteArray script = ReadAll(upgrade_.ScriptFile());
-    EXPECT_TRUE(script.contains("kill -0 " + QByteArray::number(oldProcess.processId()) + " "));
+    // The script knows the process by its id and by when it started.
+    EXPECT_TRUE(script.contains("\npid=" + QByteArray::number(oldProcess.processId()) + "\n"));
+    const QByteArray started = StatField(oldProcess.processId(), 22);
+    ASSERT_FALSE(started.isEmpty());
+    EXPECT_TRUE(script.contains("\nstarted=" + started + "\n")) << script.toStdString();
     EXPECT_TRUE(script.contains(ShellQuote(QFile::encodeName(program_))));
 
     oldProcess.kill();
-    ASSERT_TRUE(oldProcess.waitForFinished());  // reaped, so kill -0 fails
+    ASSERT_TRUE(oldProcess.waitForFinished());  // reaped: the process is gone
 
-    const QString started = program_ + QStringLiteral(".started");
-    ASSERT_TRUE(WaitFor([&] { return QFile::exists(started); })) << script.toStdString();
-    EXPECT_EQ(ReadAll(started), QByteArray("new\n"));
-    EXPECT_EQ(ReadAll(program_), kNewProgram);
+    const QString mark = program_ + QStringLiteral(".started");
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(mark); })) << script.toStdString();
+    EXPECT_EQ(ReadAll(mark), QByteArray("new\n"));
+    EXPECT_EQ(ReadAll(program_), NewerBuild());
+    EXPECT_EQ(GetFileVersion(program_), QStringLiteral(KESTRANO_NEWER_VERSION));
     EXPECT_EQ(QFileInfo(program_).permissions() & 0x7077,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                   | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
     EXPECT_FALSE(QFile::exists(upgrade_.UpdateFile()));
     EXPECT_TRUE(WaitFor([&] { return !QFile::exists(upgrade_.ScriptFile()); }));
     EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden).size(), 2);  // program + mark
+}
+
+// The script's wait ends however the program's process ends, and in bounded time when it
+// does not: a zombie, a process id that now names another process, a program that never ends.
+TEST_F(UpgradeTest, ScriptWaitEndsForZombiesReusedIdsAndAfterItsTimeLimit)
+{
+    const QString mark = program_ + QStringLiteral(".started");
+    auto expectReplaced = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(WaitFor([&] { return QFile::exists(mark); }))
+            << ReadAll(upgrade_.ScriptFile()).toStdString();
+        EXPECT_EQ(ReadAll(program_), NewerBuild());
+        EXPECT_TRUE(WaitFor([&] { return !QFile::exists(upgrade_.ScriptFile()); }));
+        // The next round starts from the old program again, put in place beside the new one,
+        // which may still be running.
+        QFile::remove(mark);
+        const QString old = program_ + QStringLiteral(".old");
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(kOldProgram);
+        f.close();
+        ASSERT_EQ(::rename(QFile::encodeName(old).constData(), QFile::encodeName(program_).constData()), 0);
+    };
+    Offer(NewerBuild(), keys_.Sign(NewerBuild()));
+
+    // Ended but not reaped by its parent.
+    const pid_t zombie = ::fork();
+    ASSERT_GE(zombie, 0);
+    if (zombie == 0)
+        ::_exit(0);
+    ASSERT_TRUE(WaitFor([&] { return StatField(zombie, 3) == "Z"; }));
+    Fresh();
+    upgrade_.ProcessID = zombie;
+    ASSERT_NO_THROW(upgrade_.Execute());
+    expectReplaced("zombie");
+    ::waitpid(zombie, nullptr, 0);
+
+    // A living process under the id, started at another time than the program did.
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("120")});
+    ASSERT_TRUE(other.waitForStarted());
+    Fresh();
+    upgrade_.ProcessID = other.processId();
+    upgrade_.ProcessStartTime = QByteArray::number(StatField(other.processId(), 22).toLongLong() + 1);
+    ASSERT_NO_THROW(upgrade_.Execute());
+    expectReplaced("reused id");
+
+    // The program itself, still running when the time limit passes.
+    Fresh();
+    upgrade_.ProcessID = other.processId();
+    upgrade_.WaitSeconds = 1;
+    ASSERT_NO_THROW(upgrade_.Execute());
+    expectReplaced("time limit");
+    EXPECT_EQ(other.state(), QProcess::Running);
+    other.kill();
+    other.waitForFinished();
 }
 
 TEST_F(UpgradeTest, UnsoundUpdatesAreRefused)
@@ -598,9 +694,7 @@ TEST_F(UpgradeTest, UnsoundUpdatesAreRefused)
         SCOPED_TRACE(c.name);
         server_.Set("/gate/update/download.upd", c.file);
         server_.Set("/gate/update/download.upd.sig", c.signature);
-        upgrade_ = TUpgrade();
-        upgrade_.ProgramPath = program_;
-        upgrade_.BaseURL = server_.BaseURL();
+        Fresh();
         ExpectRefused(c.message);
     }
 }
@@ -611,11 +705,106 @@ TEST_F(UpgradeTest, WithoutAValidKeyNothingIsFetched)
     for (const char* key : {"", "abc", "zz" "00000000000000000000000000000000000000000000000000000000000000"}) {
         SCOPED_TRACE(key);
         setenv("KESTRANO_UPDATEPUBLICKEY", key, 1);
-        upgrade_ = TUpgrade();
-        upgrade_.ProgramPath = program_;
-        upgrade_.BaseURL = server_.BaseURL();
+        Fresh();
         ExpectRefused("key");
     }
+    EXPECT_EQ(server_.Requests(), 0);
+}
+
+TEST_F(UpgradeTest, OnlyNewerBuildsAreAccepted)
+{
+    // Signed by the service, yet no newer than the running program: a replay of an old build.
+    auto build = [](const char* version) {
+        TElfSpec spec;
+        spec.desc = QByteArray(version, qsizetype(std::strlen(version)) + 1);
+        return BuildElf(spec);
+    };
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"the running version", build("1.6.0.485")},
+        {"an older build", build("1.6.0.484")},
+        {"an older release", build("0.9.9.999")},
+        {"no version note", kNewProgram},
+        {"a version that is no number", build("1.6.x.999")},
+    };
+    ASSERT_EQ(GetFileVersion(ApplicationFilePath()), QStringLiteral("1.6.0.485"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Offer(c.file, keys_.Sign(c.file));
+        Fresh();
+        ExpectRefused("is not newer than this program's version 1.6.0.485");
+    }
+}
+
+TEST(UpgradeVersions, NewerIsComparedFieldByFieldAsNumbers)
+{
+    const struct {
+        const char* candidate;
+        const char* current;
+        bool newer;
+    } cases[] = {
+        {"1.6.0.486", "1.6.0.485", true},
+        {"1.6.0.1000", "1.6.0.999", true},  // numbers, not text
+        {"1.7", "1.6.0.485", true},
+        {"2.0.0.0", "1.6.0.485", true},
+        {"1.6.0.485.1", "1.6.0.485", true},
+        {"1.6.0.485", "1.6.0.485", false},
+        {"1.6.0.485.0", "1.6.0.485", false},
+        {"1.6", "1.6.0.485", false},
+        {"1.5.9.999", "1.6.0.485", false},
+        {"0.0.0.0", "1.6.0.485", false},
+        {"", "1.6.0.485", false},
+        {"1..7", "1.6.0.485", false},
+        {"1.7b", "1.6.0.485", false},
+        {"-1.7", "1.6.0.485", false},
+        {"99999999999.0", "1.6.0.485", false},  // a field of more digits than any version has
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsNewerVersion(QString::fromLatin1(c.candidate), QString::fromLatin1(c.current)),
+                  c.newer)
+            << c.candidate << " over " << c.current;
+}
+
+TEST_F(UpgradeTest, DownloadsHaveASizeAndATimeLimit)
+{
+    const QByteArray big(4000, 'x');
+    const struct {
+        const char* name;
+        TTestServer::TReply file;
+        const char* message;
+    } cases[] = {
+        {"announced above the limit", {200, big, -1, false}, "larger than the 1000 bytes"},
+        {"not announced, sent above the limit", {200, big, -2, false}, "larger than the 1000 bytes"},
+        {"a server that stops sending", {200, QByteArray(100, 'x'), 900, true}, "in time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.Set("/gate/update/download.upd", c.file);
+        server_.Set("/gate/update/download.upd.sig", {200, keys_.Sign(c.file.body), -1, false});
+        Fresh();
+        upgrade_.MaxSize = 1000;
+        upgrade_.TimeoutSeconds = 1;
+        ExpectRefused(c.message);
+    }
+    // At the limit exactly the download goes through (and is then judged by its signature).
+    server_.Set("/gate/update/download.upd", {200, big.left(1000), -1, false});
+    server_.Set("/gate/update/download.upd.sig", {200, keys_.Sign("other"), -1, false});
+    Fresh();
+    upgrade_.MaxSize = 1000;
+    ExpectRefused("not signed");
+}
+
+TEST_F(UpgradeTest, PlainHttpToAnotherHostIsRefusedBeforeAnythingIsSent)
+{
+    TOutsideListener outside;
+    if (!outside.Valid())
+        GTEST_SKIP() << "this machine has no address but loopback";
+    Fresh();
+    upgrade_.BaseURL = outside.URL("http", "/gate/");
+    ExpectRefused("over plain http");
+    EXPECT_EQ(outside.Connections(), 0);
     EXPECT_EQ(server_.Requests(), 0);
 }
 

@@ -1,3 +1,4 @@
+#include "protocol_wire.h"
 #include "uqzConfig.h"
 #include "uqzWeave.h"
 
@@ -417,6 +418,37 @@ TEST(WeaveText, AlphabetMustBe64Distinct)
     EXPECT_THROW(TWeave::EncodeText("x", "abc"), EAssertionFailed);
     EXPECT_THROW(TWeave::EncodeText("x", repeated), EAssertionFailed);
     EXPECT_THROW(TWeave::DecodeText("ab", repeated), EAssertionFailed);
+}
+
+TEST(WeaveText, AlphabetOfPrintableOneByteCharacters)
+{
+    const QByteArray latin = Latin1Bytes(wire::LatinAlphabet());
+    ASSERT_EQ(latin.size(), 64);
+    QRandomGenerator rng(11);
+    for (int n = 0; n <= 40; ++n) {
+        const QByteArray x = RandomBytes(rng, n);
+        EXPECT_EQ(TWeave::DecodeText(TWeave::EncodeText(x, latin), latin), x) << n;
+    }
+    // Control characters and the soft hyphen print nothing; the byte of a character that has
+    // none is a control character too.
+    for (char bad : {'\t', '\x7F', '\x85', '\xAD', NoLatin1Byte})
+        EXPECT_THROW(TWeave::EncodeText("x", latin.left(63) + bad), EAssertionFailed) << int(quint8(bad));
+}
+
+TEST(WeaveText, TheAlphabetSettingIsUtf8Text)
+{
+    {
+        wire::TScopedSetting alphabet("KESTRANO_WEAVEALPHABET", wire::LatinAlphabet().toUtf8());
+        EXPECT_EQ(Config::WeaveAlphabet(), Latin1Bytes(wire::LatinAlphabet()));
+        QByteArray data = "round trip";
+        Weave("salt", data, true);
+        EXPECT_TRUE(data.contains('\xE9') || data.contains('\xFF') || data.contains('<')) << data.toHex().constData();
+        Weave("salt", data, false);
+        EXPECT_EQ(data, "round trip");
+    }
+    // A character beyond one byte cannot be carried: the alphabet is refused, not mangled.
+    wire::TScopedSetting euro("KESTRANO_WEAVEALPHABET", (wire::LatinAlphabet().left(63) + QChar(0x20AC)).toUtf8());
+    EXPECT_THROW(TWeave::EncodeText("x"), EAssertionFailed);
 }
 
 // ---- Weave ----

@@ -53,6 +53,18 @@ class Control:
             raise ControlError('settings are a JSON object')
         return self.gateway.update_settings(data)
 
+    def post_markup(self, data):
+        text = data.get('text') if isinstance(data, dict) else None
+        if text is not None and not isinstance(text, str):
+            raise ControlError('the markup is a text, or null to stop')
+        with self.gateway.lock:
+            self.gateway.markup = text or None
+            return {'text': self.gateway.markup}
+
+    def get_markup(self, data):
+        with self.gateway.lock:
+            return {'text': self.gateway.markup}
+
     @staticmethod
     def _records(kind):
         def read(self, data):

@@ -8,10 +8,11 @@ import time
 import zlib
 
 import codes
+import markup
 import screens
 from codes import index_to_letter, route_group
 from splice import Malformed, Reader, f64, field, i32, pack_table, u16, u8
-from weave import Weave, WeaveError
+from weave import Weave, WeaveError, text_bytes
 
 DEFAULT_SETTINGS = {
     'server_flags': 0x7F,          # servers 2 to 8 up
@@ -52,6 +53,7 @@ class Session:
         self.logged_in = False
         self.member = None
         self.screen_state = {}     # screen number -> what its methods keep per session
+        self.books = {}            # member name -> the member's bets and saved searches
 
     def describe(self):
         return {'guid': self.guid.hex(), 'client_guid': self.client_guid.hex(),
@@ -108,6 +110,7 @@ class Gateway:
             self.next_session_id = 7001
             self.sequence = 0
             self.directives = []
+            self.markup = None         # the markup probe's text while it is on
             self.clear_records()
 
     def clear_records(self):
@@ -297,6 +300,8 @@ class Gateway:
                 or any(k in directive for k in ('empty', 'raw', 'garbled')):
             return _Reply()      # answered by the directive alone; the screen is not run
         screen_reply = self._run_screen(session, screen, method, payload, directive.get('fields'))
+        if self.markup:
+            screen_reply = markup.mark_reply(self.screens.get(screen), method, screen_reply, self.markup)
         if 'result' in directive:
             screen_reply = i32(int(directive['result'])) + screen_reply[4:]
         if directive.get('cut'):
@@ -363,7 +368,7 @@ class Gateway:
         if outer is not None:
             block = b''.join([field(outer.get('text', '')), i32(outer.get('int', 0)),
                               f64(outer.get('value', 0.0)), f64(outer.get('time_b', 0.0))])
-            text = 'A' + self.weave.encrypt(self.outer_key, block + text.encode('ascii'))
+            text = 'A' + self.weave.encrypt(self.outer_key, block + text_bytes(text))
         return text
 
     # ---- reads for the control endpoint ----

@@ -82,7 +82,7 @@ class Reply:
             c = Cursor(settings.unW(settings.outer, text[1:]))
             self.info = {'text': c.field().decode(), 'int': c.unpack('<i'),
                          'value': c.unpack('<d'), 'time_b': c.unpack('<d')}
-            text = c.rest().decode('ascii')
+            text = c.rest().decode('latin-1')
             k = text[:1]
         self.kind = k
         self.status = int(text[1:5])
@@ -124,7 +124,7 @@ class HandClient:
         return out
 
     def login(self, **kw):
-        body = b'\x02' + self.guid + self.s.W(self.key, self.login_data(**kw)).encode()
+        body = b'\x02' + self.guid + self.s.W(self.key, self.login_data(**kw)).encode('latin-1')
         reply = Reply(self.s, self.send(self.s.wrap('C', body)))
         if reply.status != 0:
             return reply
@@ -150,7 +150,7 @@ class HandClient:
             t.get('reply_int', 0), t.get('server_value', 0.0), t.get('server_int', 0))
         data += fld(t.get('reply_text', b'')) + fld(t.get('server_text', b''))
         data += bytes([screen, method]) + payload
-        body = b'\x03' + self.guid + struct.pack('<i', self.session_id) + self.s.W(self.key, data).encode()
+        body = b'\x03' + self.guid + struct.pack('<i', self.session_id) + self.s.W(self.key, data).encode('latin-1')
         if route is None:
             group = {1: 2, 2: 2, 3: 2, 4: 2, 5: 4, 6: 4, 7: 4, 8: 3, 9: 3, 10: 3, 11: 3, 12: 5,
                      13: 5, 14: 8, 100: 7, 101: 7, 200: 6}.get(screen, 0)

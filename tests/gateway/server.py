@@ -3,6 +3,7 @@
 the two outside pages and the update file on the same port. Prints "PORT n" first."""
 
 import argparse
+import gc
 import json
 import os
 import socketserver
@@ -177,6 +178,10 @@ def main(argv=None):
     _QuietHandler.verbose = args.verbose
     shared = config.load(args.defaults)
     _, site = build(shared, args.seed, args.update_key, args.update_file)
+    # spyne runs a full collection on the first call after each idle second: over everything
+    # the service built at start that costs 40 to 60 ms, which a client opening its session
+    # would wait for. What is built now lives as long as the server; later collections pass it by.
+    gc.freeze()
     server, thread = serve(site, args.port)
     print('PORT %d' % server.server_port, flush=True)
     try:

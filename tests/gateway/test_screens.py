@@ -14,7 +14,7 @@ from splice import Malformed, Reader, f64, field, i32, pack_table, u8  # noqa: E
 
 # Parameter values that every sample answer accepts.
 GOOD = {'RecordsPerPage': 5, 'PageAction': 0, 'Count': 0, 'FirstRecord': 0, 'LogoTeamID': 12, 'Kind': 3,
-        'MarketID': 2, 'RecordID': 9, 'FieldID': 2, 'MetricID': 1, 'DeleteMessageID': 302, 'MessageID': 301,
+        'MarketID': 2, 'RecordID': 5305, 'DetailBetID': 5401, 'ChartBetID': 5501, 'BookmakerID': 202, 'Outcome': 2, 'FieldID': 2, 'MetricID': 1, 'DeleteMessageID': 302, 'MessageID': 301,
         'FavouriteID': 401, 'TargetFavouriteID': 402, 'Stake': 10, 'FavouriteName': 'Mine',
         'UserName': 'newcomer', 'Password': 'pw', 'ConfirmPassword': 'pw'}
 
@@ -55,7 +55,7 @@ class ScreenTablesTest(unittest.TestCase):
     def test_every_method_answers_with_its_reply_fields(self):
         count = 0
         for screen_id, number, method in self.methods():
-            self.session.screen_state = {}
+            self.session.screen_state, self.session.books = {}, {}
             payload = b''.join(encode(n, k) for n, k in method.sends)
             out = Reader(method(self.ctx, Reader(payload)))
             result = out.i32()

@@ -227,6 +227,41 @@ class DirectiveTest(WireFixture):
                 self.gateway.queue(directive)
 
 
+# 64 printable Latin-1 characters: letters beyond ASCII, and the ones XML has to escape.
+LATIN_ALPHABET = ('\u00e9<>&"\' \u00ff\u00a0\u00e0\u00e7\u00f1\u00f6\u00fc\u00df\u00c6\u00d8\u00de'
+                  '\u00bf\u00a1\u00a7\u00b1\u00d7\u00f7\u00b0\u00b5\u00b6\u00b7\u00bb\u00ab'
+                  'abcdefghijklmnopqrstuvwxyzABCDEFGH')
+
+
+class LatinAlphabetTest(unittest.TestCase):
+    """Weave text in an alphabet beyond ASCII: one byte per character inside every layer."""
+
+    def setUp(self):
+        values = dict(DEFAULTS, WeaveAlphabet=LATIN_ALPHABET)
+        self.gateway = Gateway(values, seed=11)
+        self.client = HandClient(self.gateway.handle, Settings(values))
+
+    def test_session_with_every_reply_form(self):
+        self.client.hello()
+        self.assertEqual(self.client.login().status, 0)
+        reply = self.client.request(1, 7)
+        self.assertEqual(reply.result, 0)
+        self.assertTrue(set(reply.rest_text) <= set(LATIN_ALPHABET))
+        info = {'text': 'note', 'int': 5, 'value': 0.5, 'time_b': 2.0}
+        self.gateway.queue({'outer': info})
+        reply = self.client.request(2, 3)
+        self.assertEqual((reply.info, reply.result), (info, 0))
+        self.gateway.queue({'outer': info, 'kind': 'B', 'flags': 0x21})
+        self.assertEqual(self.client.request(2, 3).flags, 0x21)
+        self.assertEqual(self.client.request(2, 3).result, 0)
+
+    def test_alphabets_the_client_cannot_carry_are_refused(self):
+        for alphabet in (LATIN_ALPHABET[:-1] + '\u20ac', LATIN_ALPHABET[:-1] + '\t',
+                         LATIN_ALPHABET[:-1] + '\u00ad', LATIN_ALPHABET[:-1] + 'a'):
+            with self.subTest(alphabet[-1]), self.assertRaises(ValueError):
+                Gateway(dict(DEFAULTS, WeaveAlphabet=alphabet))
+
+
 class MasterEntryTest(WireFixture):
     def setUp(self):
         super().setUp()

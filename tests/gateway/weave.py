@@ -2,6 +2,7 @@
 salt, with the client's padding rule and its 64-character text encoding."""
 
 import base64
+import unicodedata
 
 from Cryptodome.Cipher import Blowfish
 
@@ -35,9 +36,9 @@ def unpad(data):
 class Weave:
     def __init__(self, alphabet, iv_base, key_base):
         if isinstance(alphabet, bytes):
-            alphabet = alphabet.decode('ascii')
-        if len(alphabet) != 64 or len(set(alphabet)) != 64:
-            raise ValueError('the weave alphabet needs 64 distinct characters')
+            alphabet = alphabet.decode('utf-8')
+        if len(alphabet) != 64 or len(set(alphabet)) != 64 or not all(map(_one_byte_printable, alphabet)):
+            raise ValueError('the weave alphabet needs 64 distinct printable characters of Latin-1')
         self.alphabet = alphabet
         self.iv_base = _bytes(iv_base)
         self.key_base = _bytes(key_base)
@@ -77,6 +78,16 @@ class Weave:
         salt = _bytes(salt)
         return decrypt_bytes(self.key_base + salt, fold_iv(self.iv_base + salt),
                              self.decode_text(text))
+
+
+def _one_byte_printable(ch):
+    # The client carries weave text one byte per character (Latin-1), and only printable ones.
+    return ord(ch) <= 0xFF and unicodedata.category(ch) not in ('Cc', 'Cf')
+
+
+def text_bytes(text):
+    """Weave text inside a byte string: one byte per character, as the client puts it there."""
+    return text.encode('latin-1')
 
 
 def _blowfish(key, iv):

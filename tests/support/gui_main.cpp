@@ -1,3 +1,5 @@
+#include "uqzOLEControl.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@ int main(int argc, char** argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // The tests are not beside the program: they use the build's web-engine module.
+    TWebBrowser::SetModulePath(QStringLiteral(KESTRANO_WEB_MODULE_PATH));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -55,6 +55,8 @@ void TestGateway::Start(const Options& options)
     if (!options.updateKeyHex.isEmpty())
         args << "--update-key" << QString::fromLatin1(options.updateKeyHex);
     args << options.extraArgs;
+    for (const auto& [name, value] : options.environment)
+        SetEnv(name.constData(), value);
 
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -32,6 +32,9 @@ public:
         QByteArray updateKeyHex;   // Ed25519 private key: the update file is signed with it
                                    // and KESTRANO_UPDATEPUBLICKEY is set to its public key
         bool pointClient = true;   // set the client's KESTRANO_* URLs to this gateway
+        // Settings both sides read from the environment (KESTRANO_WEAVEALPHABET, ...): set
+        // before the gateway starts, put back by Stop.
+        QList<std::pair<QByteArray, QByteArray>> environment;
     };
 
     struct Response {

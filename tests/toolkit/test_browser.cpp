@@ -1,6 +1,7 @@
 // The help panel on the real QtWebEngine, offscreen, with pages from a local folder.
 #include "support_client.h"
 #include "support_wait.h"
+#include "support_web.h"
 #include "uqzBase.h"
 #include "uqzForm.h"
 #include "uqzOLEControl.h"
@@ -13,8 +14,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QWheelEvent>
 
 #include <chrono>
@@ -30,22 +29,6 @@ void WritePage(const QString& path, const QByteArray& body)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\">" + body +
             "</body></html>");
-}
-
-// Runs a script in the help page and waits for its answer.
-QVariant Evaluate(TEmbeddedWB* browser, const QString& script)
-{
-    auto* web = dynamic_cast<TWebBrowser*>(browser);
-    if (!web)
-        return {};
-    QVariant answer;
-    bool done = false;
-    web->View()->page()->runJavaScript(script, [&](const QVariant& v) {
-        answer = v;
-        done = true;
-    });
-    RunUntil([&] { return done; }, 20s);
-    return answer;
 }
 
 class BrowserTest : public ::testing::Test {
@@ -103,7 +86,7 @@ TEST_F(BrowserTest, ShowsTheHelpPageScrollsItAndKeepsToTheHelpFolder)
     }, 20s));
 
     // The wheel over the page scrolls it by the same steps, not by the page's own.
-    QWidget* surface = dynamic_cast<TWebBrowser*>(browser)->View()->focusProxy();
+    QWidget* surface = ViewOf(browser)->focusProxy();
     ASSERT_NE(surface, nullptr);
     for (int delta : {-120, -120, -120}) {
         QWheelEvent wheel(QPointF(20, 20), QPointF(surface->mapToGlobal(QPoint(20, 20))), QPoint(), QPoint(0, delta),
@@ -118,8 +101,8 @@ TEST_F(BrowserTest, ShowsTheHelpPageScrollsItAndKeepsToTheHelpFolder)
     const int windows = QApplication::topLevelWidgets().size();
     EXPECT_TRUE(Evaluate(browser, QStringLiteral("document.getElementById('out').click(); window.open('Short.htm') === null")).toBool());
     RunFor(300ms);
-    EXPECT_TRUE(dynamic_cast<TWebBrowser*>(browser)->View()->url().path().endsWith(QStringLiteral("Getting Help.htm")))
-        << dynamic_cast<TWebBrowser*>(browser)->View()->url().toString().toStdString();
+    EXPECT_TRUE(ViewOf(browser)->url().path().endsWith(QStringLiteral("Getting Help.htm")))
+        << ViewOf(browser)->url().toString().toStdString();
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
 
     // A short page hides them again.
@@ -135,7 +118,7 @@ TEST_F(BrowserTest, MissingPageEndsOnABlankPageAndFreesThePanel)
     ASSERT_TRUE(Settled());
     ASSERT_NE(client->HelpBrowser(), nullptr);
     EXPECT_TRUE(RunUntil([&] {
-        return dynamic_cast<TWebBrowser*>(client->HelpBrowser())->View()->url() == QUrl(QStringLiteral("about:blank"));
+        return ViewOf(client->HelpBrowser())->url() == QUrl(QStringLiteral("about:blank"));
     }, 20s));
     EXPECT_EQ(client->lblHelpTitle->text(), QString());
 

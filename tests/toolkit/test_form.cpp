@@ -223,6 +223,33 @@ TEST_F(FormTest, MaximiseFillsTheWorkAreaIgnoresDragsAndRestores)
     EXPECT_FALSE(form->Maximized());
 }
 
+TEST_F(FormTest, TheMiniBarOfAMaximisedWindowLeavesWithOneClick)
+{
+    form->bnMaximizeMouseUp(Qt::LeftButton);
+    ASSERT_TRUE(form->Maximized());
+    // The owner asks for the bar (a page opened outside): the window is no longer maximised.
+    form->EnterMiniMode();
+    ASSERT_TRUE(form->MiniMode());
+    EXPECT_FALSE(form->Maximized());
+    EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+    const QRect bar(100, 50 + 1000 - 43, 300, 43);
+    EXPECT_EQ(form->geometry(), bar);
+    // The bar moves by its caption like any window's.
+    now += 1000;
+    Drag(form->lblCaption, {{30, -20}});
+    EXPECT_EQ(form->geometry(), bar.translated(30, -20));
+
+    // One click on maximise: the window as it was, maximised; the next restores it.
+    QTest::mouseClick(form->bnMaximize->Face(), Qt::LeftButton, {}, form->bnMaximize->Face()->rect().center());
+    EXPECT_FALSE(form->MiniMode());
+    EXPECT_TRUE(form->Maximized());
+    EXPECT_EQ(form->geometry(), TestWorkArea);
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    QTest::mouseClick(form->bnMaximize->Face(), Qt::LeftButton, {}, form->bnMaximize->Face()->rect().center());
+    EXPECT_FALSE(form->Maximized());
+    EXPECT_EQ(form->geometry(), QRect(300, 200, 800, 500));
+}
+
 TEST_F(FormTest, OnlyTheLeftButtonActs)
 {
     const QPoint p = Centre(form->imgTop);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -293,6 +294,66 @@ TEST(Recolouring, RoleColourPaintsListsGridsAndTheirRows)
     grid->SetColor(QColor(0x10, 0x20, 0x30));
     EXPECT_EQ(PaintedAt(grid, {100, 150}), QColor(0x10, 0x20, 0x30));
     EXPECT_EQ(ControlColour(grid), 0x302010u);
+}
+
+TEST(Recolouring, SeveralRolesInOneWalkAsOneWalkPerRole)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* screen = new TPlainScreen(&window, &window, alClient);
+    const TScreenContent c = Fill(screen);
+    c.window->setGeometry(10, 10, 80, 60);
+    c.field->setGeometry(100, 10, 120, 90);
+    c.nested->setGeometry(60, 40, 40, 30);
+    window.show();
+    screen->ApplyRoleColours({{crWindow, 0x123456}, {crField, 0x224466}, {crWindow, 0x654321}});
+    const auto shown = [](QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at); };
+    // The later colour of a role wins, as it would in a later walk; a nested control keeps its
+    // own colour inside a parent of another role.
+    EXPECT_EQ(shown(c.window, {40, 30}), ToQColor(0x654321));
+    EXPECT_EQ(shown(c.field, {20, 20}), ToQColor(0x224466));
+    EXPECT_EQ(shown(c.field, {90, 65}), ToQColor(0x654321));   // the nested panel, clear of its button
+    EXPECT_EQ(ControlColour(c.nestedLabel), 0x654321u);
+}
+
+TEST(Recolouring, AColourChangedBehindTheSchemesBackIsPutRight)
+{
+    // A control whose stored colour is the one asked for, but which shows another, gets the
+    // colour again: what counts is the palette it paints with.
+    const struct {
+        const char* what;
+        std::function<void(QWidget*)> change;
+    } cases[] = {
+        {"active", [](QWidget* w) {
+             QPalette pal = w->palette();
+             pal.setColor(QPalette::Active, QPalette::Window, Qt::red);
+             w->setPalette(pal);
+         }},
+        {"inactive", [](QWidget* w) {
+             QPalette pal = w->palette();
+             pal.setColor(QPalette::Inactive, QPalette::Window, Qt::red);
+             w->setPalette(pal);
+         }},
+        {"disabled", [](QWidget* w) {
+             QPalette pal = w->palette();
+             pal.setColor(QPalette::Disabled, QPalette::Window, Qt::red);
+             w->setPalette(pal);
+         }},
+        {"no fill", [](QWidget* w) { w->setAutoFillBackground(false); }},
+        {"palette reset", [](QWidget* w) { w->setPalette(QPalette()); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        QWidget window;
+        auto* screen = new TPlainScreen(&window, &window, alClient);
+        const TScreenContent c = Fill(screen);
+        SetControlColour(c.window, 0x123456);
+        k.change(c.window);
+        screen->ApplyRoleColour(crWindow, 0x123456);
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            EXPECT_EQ(c.window->palette().color(g, QPalette::Window), ToQColor(0x123456)) << int(g);
+        EXPECT_TRUE(c.window->autoFillBackground());
+    }
 }
 
 TEST(Recolouring, ButtonColoursReachNestedButtonsButNotButtonsInButtons)

@@ -3,6 +3,7 @@
 #include "uqzGlobals.h"
 #include "uqzWidgets.h"
 #include "uqzGroupBar.h"
+#include "support_picture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -182,5 +183,14 @@ TEST_F(GroupBarTest, ScreenshotOfTheMenu)
     QApplication::processEvents();
     const QString dir = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
-    ASSERT_TRUE(bar->grab().toImage().save(dir + "/groupbar_menu.png"));
+    const QImage shot = bar->grab().toImage();
+    ASSERT_TRUE(shot.save(dir + "/groupbar_menu.png"));
+    // Every row the bar shows paints its caption.
+    int painted = 0;
+    for (int i = 0; i < bar->ItemCount(); ++i)
+        if (auto* row = dynamic_cast<TTestBarRow*>(bar->GetItem(i).Frame); row && row->isVisible()) {
+            EXPECT_GT(InkIn(shot, PlaceIn(bar, row->Label)), 5) << i;
+            ++painted;
+        }
+    EXPECT_GT(painted, 2);
 }

@@ -4,6 +4,7 @@
 #include "uqzForm.h"
 #include "uqzOLEControl.h"
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 #include "uqzTimer.h"
 
@@ -68,8 +69,7 @@ TBufferPanel* Panel(QWidget* parent, TAlign align, int size, int role)
 
 QLabel* Caption(QWidget* panel, const QString& text, Qt::Alignment alignment)
 {
-    auto* label = new QLabel(text, panel);
-    label->setTextFormat(Qt::PlainText);   // page titles come from URLs
+    auto* label = new TLabel(text, panel);
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = label->font();
@@ -232,9 +232,8 @@ void TfmeBase::HideFrame()
 void TfmeBase::ApplyColourScheme()
 {
     SetButtonColours(0xD3D3D0, 0xD3D3D0, 0xC0C0C0, 0xE7E7E7);
-    const TColour colours[] = {0xFFFFFF, 0xEADFD5, 0xC1A283, 0xE7E7E7, 0xF1FCFE};
-    for (int role = crWindow; role <= crTertiary; ++role)
-        ApplyRoleColour(role, colours[role - crWindow]);
+    ApplyRoleColours({{crWindow, 0xFFFFFF}, {crField, 0xEADFD5}, {crPrimary, 0xC1A283}, {crSecondary, 0xE7E7E7},
+                      {crTertiary, 0xF1FCFE}});
 }
 
 // ---- areas ----
@@ -428,6 +427,7 @@ void TfmeBase::FreeBrowser()
     b->OnDocumentComplete = nullptr;
     b->OnNavigateError = nullptr;
     b->OnBeforeNavigate = nullptr;
+    b->OnClickCancelled = nullptr;
     b->OnNewWindow = nullptr;
     b->OnContextMenu = nullptr;
     b->OnWheel = nullptr;

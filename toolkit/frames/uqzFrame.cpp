@@ -75,9 +75,23 @@ void TBaseFrame::SetButtonColours(TColour Default, TColour Disabled, TColour Dow
 
 void TBaseFrame::ApplyRoleColour(int Role, TColour Colour)
 {
+    ApplyRoleColours({{Role, Colour}});
+}
+
+void TBaseFrame::ApplyRoleColours(std::initializer_list<TRoleColour> Colours)
+{
+    // A control has one role, and a colour set on a control stays whatever is set on its
+    // parent later: one walk does what one walk per role would.
     WalkControls(this, [&](QWidget* control) {
-        if (ColourRole(control) == Role)
-            SetControlColour(control, Colour);
+        const int role = ColourRole(control);
+        if (role == crNone)
+            return true;
+        const TRoleColour* match = nullptr;
+        for (const TRoleColour& c : Colours)
+            if (c.Role == role)
+                match = &c;
+        if (match)
+            SetControlColour(control, match->Colour);
         return true;
     });
 }

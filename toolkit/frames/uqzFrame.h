@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <initializer_list>
+
 class TBaseFrame : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,13 @@ public:
     void SetButtonColours(TColour Default, TColour Disabled, TColour Down, TColour Hover);
     // Recolours every control inside the frame (not the frame itself) whose colour role is Role.
     void ApplyRoleColour(int Role, TColour Colour);
+    // The same for several roles in one walk over the controls: the result is that of
+    // ApplyRoleColour for each in turn (a later colour for the same role wins).
+    struct TRoleColour {
+        int Role;
+        TColour Colour;
+    };
+    void ApplyRoleColours(std::initializer_list<TRoleColour> Colours);
 
     // Closing and opening of the frame's content, distinct from QWidget::hide/show (which
     // only change visibility). Empty here.

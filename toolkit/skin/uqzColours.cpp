@@ -1,6 +1,7 @@
 #include "uqzColours.h"
 
 #include "uqzPanel.h"
+#include "uqzPlainText.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -101,7 +102,7 @@ QRadioButton* Radio(QWidget* parent, int role, int x, int y)
 
 QSlider* Track(QWidget* parent, const QString& caption, int y)
 {
-    auto* label = new QLabel(caption, parent);
+    auto* label = new TLabel(caption, parent);
     label->setGeometry(8, y, 63, 24);
     auto* tb = new QSlider(Qt::Horizontal, parent);
     tb->setGeometry(72, y, 255, 24);
@@ -114,7 +115,7 @@ QSlider* Track(QWidget* parent, const QString& caption, int y)
 
 QLabel* Pane(TFlatPanel* bar, const QString& text)
 {
-    auto* pane = new QLabel(text, bar);
+    auto* pane = new TLabel(text, bar);
     pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pane->setIndent(3);
     pane->resize(58, bar->height());

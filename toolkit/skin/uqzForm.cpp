@@ -1,6 +1,7 @@
 #include "uqzForm.h"
 
 #include "uqzPainter.h"
+#include "uqzPlainText.h"
 #include "uqzStateButton.h"
 
 #include <QApplication>
@@ -126,7 +127,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
     imgRightRepeat->setMinimumWidth(10);
     imgLeftRepeat->setMinimumWidth(10);
 
-    lblCaption = new QLabel(QStringLiteral("Form Caption"), pnlBar);
+    lblCaption = new TLabel(QStringLiteral("Form Caption"), pnlBar);
     lblCaption->setProperty("kestranoDragMode", int(I::dmMove));
     lblCaption->setAttribute(Qt::WA_TranslucentBackground);
     lblCaption->setGeometry(30, 0, 182, 32);
@@ -377,7 +378,7 @@ void TMainForm::RepaintStrip(const QRect& Strip)
 
 void TMainForm::Maximize()
 {
-    if (!maximized_)
+    if (!maximized_ && !barFromMaximized_)
         normalBounds_ = geometry();
     maximized_ = true;
     Painter().Lock(this);
@@ -465,6 +466,15 @@ void TMainForm::EnterMiniMode()
         return;
     miniMode_ = true;
     savedBounds_ = geometry();
+    // The bar is a normal window: a maximised one would take the next maximise click as a
+    // restore and ignore drags. Leaving the bar maximises it again.
+    barFromMaximized_ = maximized_;
+    if (maximized_) {
+        maximized_ = false;
+        Painter().Lock(this);
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        Painter().Unlock();
+    }
     // The minimum first, so that the window may shrink below the normal one.
     ApplyMinConstraints();
     SetStaysOnTop(true);
@@ -486,6 +496,10 @@ void TMainForm::LeaveMiniMode()
     setGeometry(savedBounds_);
     ApplyMinConstraints();
     UpdateCursors();
+    if (barFromMaximized_) {
+        Maximize();   // keeps the bounds from before the window was maximised
+        barFromMaximized_ = false;
+    }
     update();
 }
 

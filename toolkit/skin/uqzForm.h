@@ -143,6 +143,7 @@ private:
     bool maximized_ = false;
     QRect savedBounds_;
     QRect normalBounds_;   // the bounds before Maximize, given back by Restore
+    bool barFromMaximized_ = false;   // the mini-bar was entered from the maximised window
     quint32 lastToggle_ = 0;
     bool toggled_ = false;
     int dragMode_ = 0;

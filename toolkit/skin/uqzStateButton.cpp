@@ -1,6 +1,7 @@
 #include "uqzStateButton.h"
 
 #include "uqzGlobals.h"
+#include "uqzPlainText.h"
 #include "uqzTimer.h"
 
 #include <QContextMenuEvent>
@@ -106,7 +107,7 @@ TStateButton::TStateButton(QWidget* parent) : QWidget(parent)
     image_ = new TImage(face_);
     image_->setAttribute(Qt::WA_TransparentForMouseEvents);
     SetAlign(image_, alClient);
-    label_ = new QLabel(face_);
+    label_ = new TLabel(face_);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     label_->setAlignment(Qt::AlignCenter);
     SetAlign(label_, alClient);

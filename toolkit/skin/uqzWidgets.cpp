@@ -4,6 +4,7 @@
 #include <QBitmap>
 #include <QCursor>
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
@@ -37,9 +38,6 @@ TColour SystemButtonFace()
 namespace {
 const char* const RoleProperty = "kestranoColourRole";
 const char* const ColourProperty = "kestranoColour";
-const char* const AlignProperty = "kestranoAlign";
-const char* const AlignSeqProperty = "kestranoAlignSeq";
-const char* const AlignHostProperty = "kestranoAlignHost";
 
 struct TRoleInfo {
     TColour colour;
@@ -75,9 +73,19 @@ int ColourRole(const QWidget* control)
 
 void SetControlColour(QWidget* control, TColour colour)
 {
-    control->setProperty(ColourProperty, colour);
+    const QColor wanted = ToQColor(colour);
     QPalette pal = control->palette();
-    pal.setColor(QPalette::Window, ToQColor(colour));
+    // A control that already has this colour of its own is left as it is: setting the palette
+    // again would only resolve it anew for the control and everything inside it.
+    if (control->autoFillBackground() && control->testAttribute(Qt::WA_SetPalette)) {
+        bool same = true;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            same = same && pal.isBrushSet(group, QPalette::Window) && pal.brush(group, QPalette::Window) == QBrush(wanted);
+        if (same && control->property(ColourProperty) == QVariant(colour))
+            return;
+    }
+    control->setProperty(ColourProperty, colour);
+    pal.setColor(QPalette::Window, wanted);
     control->setPalette(pal);
     control->setAutoFillBackground(true);
 }
@@ -107,14 +115,18 @@ public:
         return *aligner;
     }
 
+    TAlign AlignOf(const QObject* w) const { return Info(w).align; }
+
+    void SetAlignOf(QWidget* w, TAlign align) { Record(w).align = align; }
+
     void Join(QWidget* child)
     {
         QWidget* parent = child->parentWidget();
         if (!parent)
             return;
-        child->setProperty(AlignSeqProperty, ++sequence_);
-        if (!parent->property(AlignHostProperty).toBool()) {
-            parent->setProperty(AlignHostProperty, true);
+        Record(child).seq = ++sequence_;
+        if (!Info(parent).host) {
+            Record(parent).host = true;
             parent->installEventFilter(this);
         }
         Realign(parent);
@@ -135,9 +147,9 @@ public:
             auto* w = qobject_cast<QWidget*>(o);
             if (!w || w->isWindow() || !VisibleFlag(w))
                 continue;
-            const TAlign a = ::Align(w);
-            if (a != alNone)
-                items.push_back({w, a, w->property(AlignSeqProperty).toLongLong()});
+            const TAlignInfo& info = Info(w);
+            if (info.align != alNone)
+                items.push_back({w, info.align, info.seq});
         }
         std::stable_sort(items.begin(), items.end(), [](const TItem& x, const TItem& y) {
             return x.a != y.a ? x.a < y.a : x.seq < y.seq;
@@ -179,7 +191,7 @@ public:
         busy_.remove(parent);
         // Hidden widgets get their resize event only when shown; place grandchildren now.
         for (const QPointer<QWidget>& w : placed)
-            if (w && w->property(AlignHostProperty).toBool())
+            if (w && Info(w).host)
                 Realign(w);
     }
 
@@ -191,25 +203,25 @@ protected:
             return false;
         switch (event->type()) {
         case QEvent::ParentChange:
-            if (::Align(w) != alNone)
+            if (AlignOf(w) != alNone)
                 Join(w);
             break;
         case QEvent::ShowToParent:
         case QEvent::HideToParent:
             // Sent to the widget itself whenever its own flag changes, shown parent or not.
-            if (::Align(w) != alNone && w->parentWidget())
+            if (AlignOf(w) != alNone && w->parentWidget())
                 Realign(w->parentWidget());
             break;
         case QEvent::Show:
         case QEvent::Resize:
-            if (w->property(AlignHostProperty).toBool())
+            if (Info(w).host)
                 Realign(w);
-            if (event->type() == QEvent::Resize && ::Align(w) != alNone && w->parentWidget())
+            if (event->type() == QEvent::Resize && AlignOf(w) != alNone && w->parentWidget())
                 Realign(w->parentWidget());
             break;
         case QEvent::ChildRemoved:
         case QEvent::ContentsRectChange:
-            if (w->property(AlignHostProperty).toBool())
+            if (Info(w).host)
                 Realign(w);
             break;
         default:
@@ -219,7 +231,34 @@ protected:
     }
 
 private:
+    // What the aligner knows of a widget. Kept here rather than in properties of the widgets:
+    // it is read for every child at every change of size, and a property is found by name.
+    struct TAlignInfo {
+        TAlign align = alNone;
+        qint64 seq = 0;      // when it joined its parent's aligned children
+        bool host = false;   // has aligned children, and is watched for them
+    };
+
     explicit TAligner(QObject* parent) : QObject(parent) {}
+
+    const TAlignInfo& Info(const QObject* w) const
+    {
+        static const TAlignInfo none;
+        const auto it = info_.constFind(w);
+        return it == info_.cend() ? none : *it;
+    }
+    // The widget's entry, made on first need and dropped with the widget.
+    TAlignInfo& Record(QObject* w)
+    {
+        auto it = info_.find(w);
+        if (it == info_.end()) {
+            it = info_.insert(w, TAlignInfo());
+            connect(w, &QObject::destroyed, this, [this](QObject* gone) { info_.remove(gone); });
+        }
+        return *it;
+    }
+
+    QHash<const QObject*, TAlignInfo> info_;
     QSet<QWidget*> busy_;
     qint64 sequence_ = 0;
 };
@@ -228,21 +267,22 @@ private:
 
 void SetAlign(QWidget* control, TAlign align)
 {
-    const TAlign old = Align(control);
-    control->setProperty(AlignProperty, int(align));
+    TAligner& aligner = TAligner::Instance();
+    const TAlign old = aligner.AlignOf(control);
+    aligner.SetAlignOf(control, align);
     if (old == alNone && align != alNone)
-        control->installEventFilter(&TAligner::Instance());
+        control->installEventFilter(&aligner);
     if (control->parentWidget()) {
         if (old == alNone && align != alNone)
-            TAligner::Instance().Join(control);
+            aligner.Join(control);
         else
-            TAligner::Instance().Realign(control->parentWidget());
+            aligner.Realign(control->parentWidget());
     }
 }
 
 TAlign Align(const QWidget* control)
 {
-    return TAlign(control->property(AlignProperty).toInt());
+    return TAligner::Instance().AlignOf(control);
 }
 
 void Realign(QWidget* parent)

@@ -17,17 +17,29 @@ def open_(ctx, params):
     return values
 
 
+def _points(seed, low, spread, first, count=8):
+    """A packed series of [day number, value] points, one a day from the first day."""
+    rows = []
+    for k in range(count):
+        when = football.day_number(first + datetime.timedelta(days=k, hours=12))
+        rows.append(['%.4f' % when, '%.2f' % (low + ((seed * 31 + k * 17) % 100) / 100.0 * spread)])
+    return pack_table(rows, 2)
+
+
 def get_analysis(ctx, params):
     field_id, metric_id = params['FieldID'], params['MetricID']
     if field_id not in dict(FIELDS) or metric_id not in dict(METRICS):
         return table.RESULT_NO_SUCH_RECORD
     seed = field_id * 10 + metric_id
-    return {'Value': 12.5 + seed, 'PercentileValue': 50.0 + seed % 50, 'BottomMax': football.day_number(football.BASE_DAY + datetime.timedelta(days=7), 12),
-            'BottomMin': football.day_number(football.BASE_DAY, 12),
+    # The last eight days, today the last.
+    first = football.today() - datetime.timedelta(days=7)
+    return {'Value': 12.5 + seed, 'PercentileValue': 50.0 + seed % 50,
+            'BottomMax': football.day_number(first + datetime.timedelta(days=7, hours=12)),
+            'BottomMin': football.day_number(first + datetime.timedelta(hours=12)),
             'LeftMax': 40.0 + seed, 'LeftMin': -10.0, 'PopulationText': '%d members' % (900 + seed),
             'ChartTitle': '' if metric_id == 3 else '%s: %s' % (dict(FIELDS)[field_id], dict(METRICS)[metric_id]),
-            'MetricPoints': football.points(seed, low=-5, spread=40),
-            'PercentilePoints': football.points(seed + 1, low=0, spread=100)}
+            'MetricPoints': _points(seed, -5, 40, first),
+            'PercentilePoints': _points(seed + 1, 0, 100, first)}
 
 
 METHODS = table.methods(

@@ -1,7 +1,7 @@
 """Screen 7: the member's account: read, create and update."""
 
 import sample
-from screens import table
+from screens import book, table
 
 SCREEN_ID = 7
 RESULT_PASSWORDS_DIFFER = 44
@@ -14,8 +14,7 @@ ACCOUNT = ('Gender:b UserName:t Password:t ConfirmPassword:t BirthDate:t FirstNa
 
 def open_(ctx, params):
     member = sample.MEMBERS.get(ctx.session.member or '', None)
-    st = table.screen_state(ctx, SCREEN_ID)
-    account = st.get('account') or {}
+    account = book.of(ctx).account or {}
     name = ctx.session.member or ''
     values = {'Gender': 1, 'UserName': name, 'BirthDate': '14-03-1988',
               'FirstName': member['first_name'] if member else '', 'LastName': member['last_name'] if member else '',
@@ -33,7 +32,7 @@ def _store(ctx, params, new):
         return RESULT_PASSWORDS_DIFFER
     if new and sample.find_member(params['UserName']) is not None:
         return RESULT_NAME_TAKEN
-    table.screen_state(ctx, SCREEN_ID)['account'] = dict(params)
+    book.of(ctx).account = dict(params)
     return {'State': table.take_state(ctx, SCREEN_ID, params)}
 
 

@@ -1,6 +1,8 @@
-"""Screen 14: Odds Discovery: the odds movements of one record per bookmaker."""
+"""Screen 14: Odds Discovery: how the odds of one market of a match moved, per bookmaker."""
 
-from screens import football, table
+import math
+
+from screens import book, football, table
 from splice import pack_table, unpack_table
 
 SCREEN_ID = 14
@@ -10,55 +12,79 @@ CHART = ('LastTime:d FirstTime:d LeftMax:d LeftMin:d Caption:t ChartHeader:t Bes
          'WorstPoints:p Bookmakers:p TopBookmakers:p')
 # No palette saved yet: the client keeps its own until the member changes a colour.
 PALETTE = b''
-MARKETS = ['Back 1', 'Back X', 'Back 2', 'Lay 1', 'Lay X', 'Lay 2']
+KIND_SEARCH, KIND_SHORTLIST, KIND_FINALIZED = 0, 3, 5
+MARKET_POINTS = 15
+SERIES_POINTS = 11
 # The record whose best line carries points a client must leave out: a word, a decimal comma,
 # an empty cell, a NaN and a row short of its value, among three good points.
 MALFORMED_RECORD = 777
 
 
-def malformed_points():
-    day = football.day_number(football.BASE_DAY, 12)
+def malformed_points(first):
+    day = football.day_number(first)
     return pack_table([['%.4f' % day, '2.10'], ['abc', '2.20'], ['%.4f' % (day + 1), '2,50'],
                        ['%.4f' % (day + 2), ''], ['%.4f' % (day + 3), 'nan'], ['%.4f' % (day + 4), '2.40'],
                        ['%.4f' % (day + 5), '2.60']], 2)
 
 
-def span_points(seed, first, last, low, count=15, spread=1.2):
-    """A packed series of [day number, value] points spread evenly over [first, last]."""
-    rows = []
-    for k in range(count):
-        when = first + (last - first) * k / (count - 1)
-        rows.append(['%.4f' % when, '%.2f' % (low + ((seed * 31 + k * 17) % 100) / 100.0 * spread)])
-    return pack_table(rows, 2)
+def record(ctx, params):
+    """The match and the market a request charts: a Search or Favourites row names its event, a
+    Shortlist or Finalized row the member's bet, whose own market is the one charted when the
+    server chooses. A record the sample does not know charts one of the coming events."""
+    kind, record_id, market = params['Kind'], params['RecordID'], params['MarketID']
+    if kind not in (KIND_SEARCH, KIND_SHORTLIST, KIND_FINALIZED) or not 0 <= market <= 6:
+        return None
+    bet = book.of(ctx).bet(record_id) if kind != KIND_SEARCH else None
+    if bet is not None:
+        return bet.event, market or bet.market, bet
+    e = football.event(record_id) if kind == KIND_SEARCH else None
+    return e or football.fallback_event(record_id), market or 1, None
 
 
-def chart(params):
-    market = params['MarketID'] or 1
-    if params['Kind'] not in (0, 3, 5) or not 1 <= market <= 6:
+def top_books(e, market, times):
+    """Which bookmaker offered the best odds from when: one entry a change, in ascending time."""
+    backing, _ = football.market_parts(market)
+    out, last = [], None
+    for t in times:
+        offers = [(football.bookmaker_odds(e, market, b[0], t), b[1]) for b in football.BOOKMAKERS]
+        name = (max(offers, key=lambda o: o[0]) if backing else min(offers, key=lambda o: o[0]))[1]
+        if name != last:
+            out.append(['%.6f' % football.day_number(t), name])
+            last = name
+    return pack_table(out, 2)
+
+
+def chart(ctx, params):
+    found = record(ctx, params)
+    if found is None:
         return table.RESULT_NO_SUCH_RECORD
-    e = football.event(params['RecordID'] % 100)
-    seed = params['RecordID'] + market
-    last = football.day_number(e['date'], 15)
-    first = last - 7
-    return {'LastTime': last, 'FirstTime': first,
-            'LeftMax': 5.0, 'LeftMin': 1.0, 'Caption': '%s v %s' % (e['home'][1], e['away'][1]),
-            'ChartHeader': '%s, %s' % (MARKETS[market - 1], e['league']),
-            'BestPoints': span_points(seed, first, last, low=2.6), 'AveragePoints': span_points(seed + 1, first, last, low=2.0),
-            'WorstPoints': span_points(seed + 2, first, last, low=1.4), 'Bookmakers': football.bookmaker_rows(seed),
-            # in ascending time, one day apart, the last on the play date
-            'TopBookmakers': pack_table([['%.4f' % (football.day_number(e['date']) - (len(football.BOOKMAKERS) - 1 - k)),
-                                          b[1]] for k, b in enumerate(football.BOOKMAKERS)], 2),
-            **({'BestPoints': malformed_points()} if params['RecordID'] == MALFORMED_RECORD else {})}
+    e, market, _ = found
+    first, last = e.odds_open(), e.odds_close()
+    best, worst, average = football.market_lines(e, market, MARKET_POINTS, first, last)
+    values = [v for line in (best, worst) for _, v in line]
+    return {'LastTime': football.day_number(last), 'FirstTime': football.day_number(first),
+            'LeftMax': float(max(5, math.ceil(max(values)))), 'LeftMin': float(min(1, math.floor(min(values)))),
+            'Caption': e.teams(), 'ChartHeader': '%s, %s' % (football.MARKETS[market - 1], e.league_name),
+            'BestPoints': malformed_points(first) if params['RecordID'] == MALFORMED_RECORD
+            else football.points_table(best),
+            'AveragePoints': football.points_table(average), 'WorstPoints': football.points_table(worst),
+            'Bookmakers': pack_table(football.bookmaker_table(e, market, last, with_info=True), 5),
+            'TopBookmakers': top_books(e, market, football.sample_times(first, last, MARKET_POINTS))}
 
 
 def open_(ctx, params):
-    values = chart(params)
+    values = chart(ctx, params)
     if isinstance(values, int):
         return values
     values.update(table.saved_settings(ctx, SCREEN_ID, {
         'ShowLabels': 1, 'LogOdds': 0, 'ShowLogos': 1, 'MarketAverage': 1, 'MarketBest': 1, 'MarketWorst': 0,
         'WindowHeight': 480, 'WindowWidth': 720, 'Palette': PALETTE}))
-    values['MarketMask'] = 0x3F if params['Kind'] == 0 else 0x07
+    # From a search every market; from a bet the markets of its own bet type.
+    _, _, bet = record(ctx, params)
+    if params['Kind'] == KIND_SEARCH:
+        values['MarketMask'] = 0x3F
+    else:
+        values['MarketMask'] = 0x38 if bet is not None and not bet.backing else 0x07
     return values
 
 
@@ -66,16 +92,22 @@ def logos(ctx, params):
     rows = []
     for row in unpack_table(params['MissingLogos']):
         key = row[0] if row else b''
-        rows.append([key, football.picture(key.decode('utf-8', 'replace')), football.colour(len(key))])
-    return {'Logos': pack_table(rows, 3)}
+        try:
+            bookmaker_id = int(key)
+        except ValueError:
+            bookmaker_id = 0
+        rows.append([key, football.bookmaker_logo(bookmaker_id)])
+    return {'Logos': pack_table(rows, 2)}
 
 
 def series(ctx, params):
-    values = chart(params)
-    if isinstance(values, int):
-        return values
-    return {'SeriesPoints': span_points(params['BookmakerID'] + params['MarketID'], values['FirstTime'],
-                                        values['LastTime'], low=1.7, count=11)}
+    found = record(ctx, params)
+    if found is None or params['BookmakerID'] not in football.BOOKMAKER_COLOURS:
+        return table.RESULT_NO_SUCH_RECORD
+    e, market, _ = found
+    times = football.sample_times(e.odds_open(), e.odds_close(), SERIES_POINTS)
+    return {'SeriesPoints': football.points_table(
+        [(t, football.bookmaker_odds(e, market, params['BookmakerID'], t)) for t in times])}
 
 
 METHODS = table.methods(
@@ -84,7 +116,7 @@ METHODS = table.methods(
      {'closing': True}),
     (2, 'Open', 'Kind:i RecordID:i MarketID:i', SETTINGS + ' MarketMask:b ' + CHART + ' Palette:p', open_),
     (3, 'GetDiscovery', 'Kind:i RecordID:i MarketID:i MarketAverage:b MarketBest:b MarketWorst:b LogOdds:b',
-     CHART, lambda ctx, p: chart(p)),
+     CHART, chart),
     (4, 'GetBookmakerLogos', 'MissingLogos:p', 'Logos:p', logos),
     (5, 'GetBookmakerSeries', 'Kind:i RecordID:i MarketID:i BookmakerID:i LogOdds:b', 'SeriesPoints:p', series),
 )

@@ -1,52 +1,51 @@
-"""Screen 6: History: settled bets, the filter and the selection tree."""
+"""Screen 6: History: the member's settled bets, the filter and the selection tree."""
 
-from screens import football, table
-from screens.overview import CHART, LOGOS, PAGE_REPLY
+import datetime
+
+from screens import book, football, rows, table
+from screens.overview import CHART, LOGOS, PAGE_REPLY, chart_of
 from splice import pack_table, unpack_table
 
 SCREEN_ID = 6
 TREE = pack_table([['All leagues', '0', 'ALL']] +
-                  [[name, '1', 'L%d' % k] for k, name in enumerate(football.LEAGUES, 1)], 3)
-DEFAULTS = {'Backing': 1, 'LogOdds': 0, 'RecordsPerPage': 10, 'SortIndex': 0, 'ReturnHigh': 1000.0,
-            'ReturnLow': 0.0, 'StakeHigh': 500.0, 'StakeLow': 0.0, 'StartDate': '01-08-2026',
-            'EndDate': '31-08-2026'}
-HISTORY_COLUMNS = 24
+                  [[name, '1', key] for key, name, country, _ in football.LEAGUES if country == 'C1'], 3)
+HISTORY_DAYS = 90       # the filter's dates until the member changes them: the last three months
 
 
-def _club_details(c):
-    return [str(c[0]), 'Founded: %d' % (1870 + c[0]), 'Manager: M. %s' % c[1].split()[0],
-            'Stadium: %s Park' % c[1].split()[0], 'Capacity: %d' % (12000 + 500 * c[0]),
-            'Sponsor: %s' % c[2], 'Kit: %s Sports' % c[1].split()[-1]]
+def defaults():
+    day = football.today()
+    return {'Backing': 1, 'LogOdds': 0, 'RecordsPerPage': 10, 'SortIndex': 0, 'ReturnHigh': 1000.0,
+            'ReturnLow': 0.0, 'StakeHigh': 500.0, 'StakeLow': 0.0,
+            'StartDate': football.date_text(day - datetime.timedelta(days=HISTORY_DAYS)),
+            'EndDate': football.date_text(day)}
 
 
-def _bet_row(n):
-    """A settled bet: id, played, home, away, the score, stake, return, closed and finalized at,
-    then the home and the away club's key and six details (the away details only every third)."""
-    e = football.event(n)
-    stake = 5.0 + n % 20
-    won = n % 3 != 0
-    ret = stake * e['odds'][0] - stake if won else -stake
-    row = [str(e['id']), e['date'].strftime('%d-%m-%Y'), e['home'][1], e['away'][1], str(n % 4), str(n % 3),
-           '%.2f' % stake, '%.2f' % ret, e['date'].strftime('%d-%m-%Y 14:00'),
-           e['date'].strftime('%d-%m-%Y 17:00')]
-    row += _club_details(e['home'])
-    row += _club_details(e['away']) if n % 3 == 0 else [''] * 7
-    return row, e['league']
+def selection_keys(packed):
+    return {r[0].decode('utf-8', 'replace') for r in unpack_table(packed) if r}
 
 
-BETS = [_bet_row(n) for n in range(101, 158)]
+def in_competitions(e, keys):
+    """No key ticked means every competition."""
+    return not keys or bool({'ALL', e.league_key, e.country} & keys)
 
 
-def _selected(params):
-    keys = {r[0].decode('utf-8') for r in unpack_table(params['Selection'])}
-    if not keys or 'ALL' in keys:
-        return [row for row, _ in BETS]
-    leagues = {name for k, name in enumerate(football.LEAGUES, 1) if 'L%d' % k in keys}
-    return [row for row, league in BETS if league in leagues]
+def matches(bet, params):
+    """The filter: bet type, the dates of play, the stake and return ranges and the leagues."""
+    day = football.today()
+    start = football.parse_date(params['StartDate'], day - datetime.timedelta(days=HISTORY_DAYS))
+    end = football.parse_date(params['EndDate'], day) + datetime.timedelta(days=1)
+    returned = bet.returned() or 0.0
+    return (bet.backing == (1 if params['Backing'] else 0) and start <= bet.event.kick_off < end
+            and params['StakeLow'] <= bet.stake <= params['StakeHigh']
+            and params['ReturnLow'] <= returned <= params['ReturnHigh']
+            and in_competitions(bet.event, selection_keys(params['Selection'])))
 
 
 def get_page(ctx, params):
-    return table.page(ctx, SCREEN_ID, params, _selected(params), HISTORY_COLUMNS)
+    # The most recent first, until the member sorts.
+    settled = sorted(book.of(ctx).history(), key=lambda b: (b.event.kick_off, b.id), reverse=True)
+    return table.page(ctx, SCREEN_ID, params, [rows.history_row(b) for b in settled if matches(b, params)],
+                      rows.HISTORY_COLUMNS)
 
 
 def close(ctx, params):
@@ -54,35 +53,8 @@ def close(ctx, params):
 
 
 def open_(ctx, params):
-    values = table.saved_settings(ctx, SCREEN_ID, DEFAULTS)
+    values = table.saved_settings(ctx, SCREEN_ID, defaults())
     values['SelectionTree'] = TREE
-    return values
-
-
-def _span_points(seed, first, last, low, spread, count=12):
-    """A packed series of [day number, value] points over the bet's own time span."""
-    rows = []
-    for k in range(count):
-        when = first + (last - first) * k / (count - 1)
-        value = low + ((seed * 31 + k * 17) % 100) / 100.0 * spread
-        rows.append(['%.6f' % when, '%.2f' % value])
-    return pack_table(rows, 2)
-
-
-def bet_chart(params):
-    values = football.bet_chart(params['ChartBetID'])
-    n = params['ChartBetID'] % 100
-    taken = values['OddsTaken']
-    first, last = values['FirstTime'], values['LastTime']
-    low, high = values['LowestOdds'], values['HighestOdds']
-    values['BestPoints'] = _span_points(n + 1, first, last, taken, high - taken)
-    values['WorstPoints'] = _span_points(n + 2, first, last, low, taken - low)
-    values['AveragePoints'] = _span_points(n + 3, first, last, (low + taken) / 2, (high - low) / 2)
-    values['StakePoints'] = _span_points(n + 4, first, last, 5, values['HighestStake'] - 5)
-    values['Statistics'] = pack_table([['%.2f' % taken], ['%.2f' % values['LowestOdds']],
-                                       ['%.2f' % values['HighestOdds']], ['%.2f' % (taken + 0.05)],
-                                       ['%.2f' % (taken - 0.1)], ['%.2f' % (20.0 + n)], ['%.2f' % (12.5 + n)],
-                                       [str(30 + n % 50)], [str(10 + n % 40)]], 1)
     return values
 
 
@@ -96,6 +68,6 @@ METHODS = table.methods(
      'ReturnHigh:d StartDate:t EndDate:t', '', close, {'closing': True}),
     (3, 'Open', '', 'Backing:b LogOdds:b RecordsPerPage:i SortIndex:i ReturnHigh:d ReturnLow:d StakeHigh:d '
      'StakeLow:d StartDate:t EndDate:t SelectionTree:p', open_),
-    (4, 'GetBetChart', 'LogOdds:b ChartBetID:i', CHART, lambda ctx, p: bet_chart(p)),
+    (4, 'GetBetChart', 'LogOdds:b ChartBetID:i', CHART, lambda ctx, p: chart_of(ctx, p['ChartBetID'])),
     (5, 'GetTeamLogos', 'LogoTeamID:i', LOGOS, lambda ctx, p: football.team_logos(p)),
 )

@@ -1,8 +1,8 @@
-"""Screen 5: Overview: the running bets, the inbox and the bet chart."""
+"""Screen 5: Overview: the member's finalized bets with their results, the inbox and a bet's chart."""
 
 import datetime
 
-from screens import football, table
+from screens import betcharts, book, football, rows, table
 from splice import pack_table
 
 SCREEN_ID = 5
@@ -10,48 +10,29 @@ PAGE_REPLY = 'Count:i FirstRecord:i TotalRecords:i Grid:p State:x'
 CHART = ('FinalizedAt:d OddsTaken:d LastTime:d FirstTime:d HighestOdds:d HighestStake:d LowestOdds:d '
          'EventCaption:t TeamsCaption:t BestPoints:p WorstPoints:p AveragePoints:p StakePoints:p Statistics:p')
 LOGOS = 'TeamPicture:x SponsorPicture:x TeamColour:t SponsorColour:t'
-OVERVIEW_COLUMNS = 25
+# The inbox: message titles and how many days before today they were sent.
+INBOX = [(301, 10, 'Welcome to Kestrano'), (302, 7, 'Your weekly report'), (303, 3, 'New research tools'),
+         (304, 1, 'Prize draw results')]
 
 
-def _details(c):
-    return [str(c[0]), 'Founded: %d' % (1870 + c[0] * 3), 'Manager: M. %s' % c[1].split()[0],
-            'Stadium: %s Park' % c[1].split()[0], 'Capacity: %d' % (12000 + c[0] * 750),
-            'Sponsor: %s' % c[2], 'Kit: Sponsor of %s' % c[1]]
-
-
-def _bet_row(n):
-    """A finalized bet: id, played, teams, results, outcome flag, stake, return, the two times
-    and the home and away club keys with six details each (odd bets have no away details)."""
-    e = football.event(n)
-    won = n % 3 != 0
-    stake = 5.0 + n % 7 * 2.5
-    when = e['date'].strftime('%d-%m-%Y')
-    return ([str(e['id']), when, e['home'][1], e['away'][1], str(n % 4), str(n % 3), '1' if won else '0',
-             '%.2f' % stake, '%.2f' % (stake * e['odds'][0] if won else 0.0), when + ' 14:55', when + ' 17:05']
-            + _details(e['home']) + (_details(e['away']) if n % 2 == 0 else [''] * 7))
-
-
-BETS = [_bet_row(n) for n in range(1, 24)]
-INBOX = [(301 + k, (football.BASE_DAY + datetime.timedelta(days=k)).strftime('%d-%m-%Y'), title)
-         for k, title in enumerate(['Welcome to Kestrano', 'Your weekly report', 'New research tools',
-                                    'Prize draw results'])]
+def inbox_messages():
+    day = football.today()
+    return [(i, football.date_text(day - datetime.timedelta(days=ago)), t) for i, ago, t in INBOX]
 
 
 def _messages(ctx):
     st = table.screen_state(ctx, SCREEN_ID)
-    return st.setdefault('inbox', list(INBOX))
+    return st.setdefault('inbox', inbox_messages())
 
 
 def _inbox(messages):
     return pack_table([[str(i), d, t] for i, d, t in messages], 3)
 
 
-def _bets(ctx):
-    return table.screen_state(ctx, SCREEN_ID).setdefault('bets', list(BETS))
-
-
 def get_page(ctx, params):
-    return table.page(ctx, SCREEN_ID, params, _bets(ctx), OVERVIEW_COLUMNS)
+    """The member's finalized bets, less those taken off the Overview."""
+    return table.page(ctx, SCREEN_ID, params, [rows.overview_row(b) for b in book.of(ctx).overview()],
+                      rows.OVERVIEW_COLUMNS)
 
 
 def delete_message(ctx, params):
@@ -88,16 +69,20 @@ def open_(ctx, params):
 
 
 def remove_bet(ctx, params):
-    bets = _bets(ctx)
-    if params['RemoveBetID'] == -1:
-        del bets[:]
-        return 0
-    bets[:] = [b for b in bets if int(b[0]) != params['RemoveBetID']]
+    book.of(ctx).remove_from_overview(params['RemoveBetID'])
     return 0
 
 
 def bet_chart(ctx, params):
-    return football.bet_chart(params['ChartBetID'])
+    return chart_of(ctx, params['ChartBetID'])
+
+
+def chart_of(ctx, bet_id):
+    """The chart of a bet the member has finalized (or that has settled since)."""
+    bet = book.of(ctx).bet(bet_id)
+    if bet is None or bet.odds_taken is None:
+        return table.RESULT_NO_SUCH_RECORD
+    return betcharts.chart_reply(bet)
 
 
 def team_logos(ctx, params):

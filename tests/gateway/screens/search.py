@@ -1,22 +1,28 @@
-"""Screen 9: Search: criteria, the selection tree, results and saving as a favourite."""
+"""Screen 9: Search: criteria, the selection tree, coming events, shortlisting an outcome and
+saving the search as a favourite."""
 
-from screens import favourites, football, table
-from screens.favourites import CRITERIA, ODDS
-from splice import pack_table
+import datetime
+
+from screens import favourites, football, results, table
+from screens.history import selection_keys
 from screens.overview import LOGOS, PAGE_REPLY
+from splice import pack_table
 
 SCREEN_ID = 9
+ODDS = 'OddsLow1:d OddsLow2:d OddsLowX:d OddsHigh1:d OddsHigh2:d OddsHighX:d'
 SETTINGS = 'Backing:b SortIndex:i RecordsPerPage:i ' + ODDS + ' StartDate:t EndDate:t'
-RESULTS = football.search_rows(64, offset=300)
-# Competitions by country, three levels deep.
-TREE = pack_table([['All competitions', '0', 'ALL'], ['England', '1', 'C1']] +
-                  [[name, '2', 'L%d' % k] for k, name in enumerate(football.LEAGUES, 1)] +
-                  [['Scotland', '1', 'C2'], ['Premiership', '2', 'L9'], ['Cups', '0', 'CUPS'],
-                   ['FA Cup', '1', 'K1']], 3)
+TREE = pack_table(football.COMPETITION_TREE, 3)
+SEARCH_DAYS = 42        # the end date until the member changes it: six weeks ahead
+
+
+def defaults():
+    day = football.today()
+    return dict(results.WIDE_ODDS, Backing=1, SortIndex=0, RecordsPerPage=10, StartDate=football.date_text(day),
+                EndDate=football.date_text(day + datetime.timedelta(days=SEARCH_DAYS)))
 
 
 def get_page(ctx, params):
-    return table.page(ctx, SCREEN_ID, params, RESULTS, football.SEARCH_COLUMNS)
+    return results.result_page(ctx, SCREEN_ID, params, selection_keys(params['Selection']))
 
 
 def close(ctx, params):
@@ -24,7 +30,7 @@ def close(ctx, params):
 
 
 def open_(ctx, params):
-    values = table.saved_settings(ctx, SCREEN_ID, CRITERIA)
+    values = table.saved_settings(ctx, SCREEN_ID, defaults())
     values['SelectionTree'] = TREE
     return values
 
@@ -32,8 +38,7 @@ def open_(ctx, params):
 def save_as_favourite(ctx, params):
     if not params['FavouriteName'].strip():
         return table.RESULT_NO_SUCH_RECORD
-    table.screen_state(ctx, SCREEN_ID).setdefault('favourites', []).append(params['FavouriteName'])
-    favourites.add_favourite(ctx, params['FavouriteName'], params)
+    favourites.add_favourite(ctx, params['FavouriteName'], params, selection_keys(params['Selection']))
     return 0
 
 
@@ -45,6 +50,6 @@ METHODS = table.methods(
     (3, 'Open', '', 'Backing:b RecordsPerPage:i SortIndex:i ' + ODDS + ' StartDate:t EndDate:t SelectionTree:p',
      open_),
     (4, 'SaveAsFavourite', SETTINGS + ' FavouriteName:t Selection:p', '', save_as_favourite),
-    (5, 'ToggleShortlist', 'Backing:b RecordID:i Outcome:i', '', lambda ctx, p: 0),
+    (5, 'ToggleShortlist', 'Backing:b RecordID:i Outcome:i', '', results.toggle_shortlist),
     (6, 'GetTeamLogos', 'LogoTeamID:i', LOGOS, lambda ctx, p: football.team_logos(p)),
 )

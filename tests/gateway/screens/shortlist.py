@@ -1,90 +1,55 @@
-"""Screen 10: Shortlist: shortlisted bets, their details and finalising one."""
+"""Screen 10: Shortlist: the outcomes the member shortlisted, a bet's details and finalizing it
+with the member's fair odds and stake."""
 
-from screens import football, table
+from screens import betcharts, book, football, rows, table
 from screens.overview import LOGOS, PAGE_REPLY
 
 SCREEN_ID = 10
 PAGE = 'RecordsPerPage:i Count:i FirstRecord:i SortIndex:i TotalRecords:i PageAction:i State:x'
 DETAIL_TAIL = 'EventCaption:t TeamsCaption:t BestPoints:p WorstPoints:p AveragePoints:p Bookmakers:p'
+RESULT_BAD_STAKE = 46
+RESULT_BAD_FAIR_ODDS = 47
+RESULT_BETTING_CLOSED = 48
+MAX_STAKE = 1000
+MAX_ODDS = 1000.0
+MESSAGES = {RESULT_BAD_STAKE: 'The stake must be from 1 to %d.' % MAX_STAKE,
+            RESULT_BAD_FAIR_ODDS: 'The fair odds must be above 1 and at most %d.' % MAX_ODDS,
+            RESULT_BETTING_CLOSED: 'Betting on this match has closed.'}
 
 
-
-def team_fields(c):
-    """The key and six "Label: value" facts of a club's detail sub-row."""
-    return [str(c[0]), 'Founded: %d' % (1870 + c[0] * 3), 'Manager: M. %s' % c[1].split()[0],
-            'Stadium: %s Park' % c[1].split()[0], 'Capacity: %d' % (9000 + c[0] * 250), 'Sponsor: %s' % c[2],
-            'Kit: %s' % ('Home' if c[0] % 2 else 'Away')]
-
-
-def bet_rows(count, offset):
-    """Shortlist rows: id, plays, event, home, away, the bet (two cells), movement, odds, odds
-    weight, four hint texts, then the home and the away team's details (every third bet has
-    none, every fifth the home team's only)."""
-    rows = []
-    for n in range(1 + offset, count + 1 + offset):
-        e = football.event(n)
-        row = [str(e['id']), e['date'].strftime('%d-%m-%Y'), e['league'], e['home'][1], e['away'][1], 'B',
-               '1X2'[n % 3], str(n % 3 - 1), '%.2f' % e['odds'][0], str(n % 3),
-               e['date'].strftime('%d-%m-%Y 09:00'), e['date'].strftime('%d-%m-%Y 15:00'), '%d h' % (n % 24), '']
-        if n % 3:
-            row += team_fields(e['home'])
-            row += team_fields(e['away']) if n % 5 else [''] * 7
-        rows.append(row + [''] * (28 - len(row)))
-    return rows
-
-
-BETS = bet_rows(12, offset=400)
-ROW_COLUMNS = 28
-
-
-def bet_bookmakers(bet_id):
-    """The five-line bookmaker table of a bet: [id, name, site URL, odds text], best first."""
-    rows = [[str(b[0]), b[1], b[2], '%.2f' % (1.8 + ((bet_id + b[0]) % 40) / 20.0)] for b in football.BOOKMAKERS]
-    rows.sort(key=lambda r: -float(r[3]))
-    return table.pack_table(rows, 4)
-
-
-def bet_points(seed, first, last, low, count=12, spread=0.3):
-    """A packed series of [day number, odds] points spread evenly over [first, last]."""
-    rows = []
-    for k in range(count):
-        when = first + (last - first) * k / (count - 1)
-        rows.append(['%.4f' % when, '%.2f' % (low + ((seed * 31 + k * 17) % 100) / 100.0 * spread)])
-    return table.pack_table(rows, 2)
-
-
-def detail(bet_id):
-    """The head of a bet's detail: the chart's bounds around three odds lines, worst below best."""
-    chart = football.bet_chart(bet_id)
-    first, last = chart['FirstTime'], chart['LastTime']
-    base = chart['OddsTaken'] - 0.2
-    return {'LastTime': last, 'FirstTime': first, 'HighestOdds': round(base + 0.7, 2),
-            'LowestOdds': round(base - 0.1, 2), 'EventCaption': chart['EventCaption'],
-            'TeamsCaption': chart['TeamsCaption'] + ' - (B1)',
-            'BestPoints': bet_points(bet_id + 1, first, last, base + 0.3),
-            'WorstPoints': bet_points(bet_id + 2, first, last, base),
-            'AveragePoints': bet_points(bet_id + 3, first, last, base + 0.15),
-            'Bookmakers': bet_bookmakers(bet_id)}
-
-
-def removed(ctx):
-    return table.screen_state(ctx, SCREEN_ID).setdefault('removed', set())
+def get_page(ctx, params):
+    return table.page(ctx, SCREEN_ID, params, [rows.shortlist_row(b) for b in book.of(ctx).shortlist()],
+                      rows.SHORTLIST_COLUMNS)
 
 
 def remove_bet(ctx, params):
-    bet = params['RemoveBetID']
-    if bet == -1:
-        removed(ctx).update(int(r[0]) for r in BETS)
-    else:
-        removed(ctx).add(bet)
+    book.of(ctx).remove_shortlisted(params['RemoveBetID'])
     return 0
 
 
 def get_bet_detail(ctx, params):
-    values = detail(params['DetailBetID'])
-    values['ShortlistedAt'] = values['FirstTime'] + 2.75
-    values['OddsShortlisted'] = round(football.bet_chart(params['DetailBetID'])['OddsTaken'] + (params['DetailBetID'] % 5) / 20.0, 2)
+    bet = book.of(ctx).bet(params['DetailBetID'])
+    if bet is None:
+        return table.RESULT_NO_SUCH_RECORD
+    values = betcharts.detail_head(bet, bet.odds_shortlisted)
+    values.update({'ShortlistedAt': football.day_number(bet.shortlisted_at), 'OddsShortlisted': bet.odds_shortlisted})
     return values
+
+
+def finalize(ctx, params):
+    """The bet leaves the shortlist for the finalized list, at the member's fair odds and
+    stake, once the service has judged both."""
+    bet = book.of(ctx).bet(params['DetailBetID'])
+    if bet is None or bet.state != bet.SHORTLISTED:
+        return table.RESULT_NO_SUCH_RECORD
+    if not 1 <= params['Stake'] <= MAX_STAKE:
+        return RESULT_BAD_STAKE
+    if not 1.0 < params['FairOdds'] <= MAX_ODDS:
+        return RESULT_BAD_FAIR_ODDS
+    if bet.event.played():
+        return RESULT_BETTING_CLOSED
+    bet.finalize(football.this_minute(), params['FairOdds'], params['Stake'])
+    return 0
 
 
 def close(ctx, params):
@@ -97,17 +62,11 @@ def open_(ctx, params):
     return values
 
 
-def finalize(ctx, params):
-    return 0 if params['Stake'] > 0 else table.RESULT_NO_SUCH_RECORD
-
-
 METHODS = table.methods(
     SCREEN_ID,
     (1, 'RemoveBet', 'RemoveBetID:i', '', remove_bet),
     (2, 'FinalizeBet', 'DetailBetID:i Stake:i FairOdds:d', '', finalize),
-    (3, 'GetPage', PAGE, PAGE_REPLY,
-     lambda ctx, p: table.page(ctx, SCREEN_ID, p, [r for r in BETS if int(r[0]) not in removed(ctx)],
-                               ROW_COLUMNS)),
+    (3, 'GetPage', PAGE, PAGE_REPLY, get_page),
     (4, 'Close', 'LogOdds:b RecordsPerPage:i SortIndex:i', '', close, {'closing': True}),
     (5, 'Open', '', 'LogOdds:b RecordsPerPage:i SortIndex:i ExtraText:t', open_),
     (6, 'GetBetDetail', 'LogOdds:b DetailBetID:i', 'ShortlistedAt:d OddsShortlisted:d LastTime:d FirstTime:d '

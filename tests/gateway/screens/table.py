@@ -10,6 +10,7 @@ import struct
 
 from codes import RESULT_NOT_LOGGED_IN, RESULT_OK
 from screens import reply
+from screens.rows import Row, ordered
 from splice import Malformed, f64, field, i32, pack_table, u8, unpack_table
 
 RESULT_BAD_PAGE_ACTION = 41
@@ -164,13 +165,18 @@ def saved_settings(ctx, screen, defaults):
 
 
 def page(ctx, screen, params, rows, columns):
-    """One page of rows (a deterministic list) for the page the client shows and its action."""
+    """One page of a list for the page the client shows and its action, the list put in the
+    order of the sort index sent (rows of screens.rows carry their sort keys)."""
     per_page = params['RecordsPerPage']
     if not 1 <= per_page <= 999:
         return RESULT_BAD_PAGE_SIZE
     action = params['PageAction']
+    if action not in (0, 1, 2, 3, 4):
+        return RESULT_BAD_PAGE_ACTION
+    rows = ordered(rows, params.get('SortIndex', 0)) if rows and isinstance(rows[0], Row) else rows
     total = len(rows)
     first, count = params['FirstRecord'], params['Count']
+    last_page = ((total - 1) // per_page) * per_page + 1 if total else 1
     if action == 0:
         start = 1
     elif action == 1:
@@ -178,12 +184,11 @@ def page(ctx, screen, params, rows, columns):
     elif action == 2:
         start = first + count if first >= 1 and first + count <= total else max(1, first)
     elif action == 3:
-        start = ((total - 1) // per_page) * per_page + 1 if total else 1
-    elif action == 4:
-        start = max(1, first)
+        start = last_page
     else:
-        return RESULT_BAD_PAGE_ACTION
-    start = min(start, total) if total else 0
+        # The same page again; a list grown shorter shows its last page.
+        start = max(1, first)
+    start = min(start, last_page) if total else 0
     chosen = rows[start - 1:start - 1 + per_page] if total else []
     return {'Count': len(chosen), 'FirstRecord': start, 'TotalRecords': total,
             'Grid': pack_table(chosen, columns) if chosen else b'',

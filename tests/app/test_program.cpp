@@ -1,0 +1,41 @@
+// The client program as a session manager or a script starts it: its exit status.
+#include "support_gateway.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProgramTest : public GatewayTest {};
+
+TEST_F(ProgramTest, AFatalStopEndsTheProgramWithAFailureStatus)
+{
+    // The strict level without the geolocation stops the start-up silently: no message box
+    // waits for a person, and the program ends by itself.
+    Gateway().SetSettings({{"ip_info_level", 3}, {"ip_info_wait", 200}});
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    // Nothing listens there: the geolocation never arrives.
+    env.insert(QStringLiteral("KESTRANO_IPINFOPAGEURL"), QStringLiteral("http://127.0.0.1:1/"));
+    client.setProcessEnvironment(env);
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(QStringLiteral(KESTRANO_BINARY_DIR "/app/kestrano"), {});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    const bool ended = client.waitForFinished(60000);
+    if (!ended)
+        client.kill();
+    ASSERT_TRUE(ended) << client.readAll().toStdString();
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(client.exitCode(), 0) << client.readAll().toStdString();
+    // The gateway saw the start-up's hello: the stop came after the connection was made.
+    bool hello = false;
+    for (const QJsonValue& r : Gateway().Requests())
+        hello = hello || r.toObject().value("type").toString() == QLatin1String("hello");
+    EXPECT_TRUE(hello);
+}
+
+}  // namespace

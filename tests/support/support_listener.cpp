@@ -1,0 +1,99 @@
+#include "support_listener.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// The first IPv4 address of an interface that is up and is not loopback; 0 when there is none.
+in_addr_t OutsideAddress()
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return 0;
+    in_addr_t found = 0;
+    for (ifaddrs* i = list; i && !found; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)
+            || (i->ifa_flags & IFF_LOOPBACK))
+            continue;
+        const in_addr_t a = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+        if ((ntohl(a) >> 24) != 127)
+            found = a;
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+}
+
+TOutsideListener::TOutsideListener()
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = OutsideAddress();
+    if (a.sin_addr.s_addr) {
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+        host_ = text;
+    } else {
+        char name[256] = {};
+        if (::gethostname(name, sizeof name - 1) == 0 && QByteArray(name) != "localhost")
+            host_ = name;
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+    }
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    socklen_t len = sizeof a;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd_, 16) != 0
+        || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0)
+                Drain();
+        }
+    });
+}
+
+TOutsideListener::~TOutsideListener()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+QByteArray TOutsideListener::URL(const QByteArray& scheme, const QByteArray& path) const
+{
+    return scheme + "://" + host_ + ":" + QByteArray::number(port_) + path;
+}
+
+void TOutsideListener::Drain()
+{
+    std::lock_guard lock(mutex_);
+    for (;;) {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0)
+            return;
+        ++connections_;
+        ::close(c);
+    }
+}
+
+int TOutsideListener::Connections()
+{
+    if (fd_ >= 0)
+        Drain();
+    return connections_;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A TCP listener on an address of this machine that is not loopback, counting every connection
+// that reaches it (each is closed at once). Tests use it to show that an address the client
+// refuses received nothing.
+
+#include <QByteArray>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+class TOutsideListener {
+public:
+    // Binds the first IPv4 address of an interface other than loopback; without one, every
+    // address, reached through the machine's host name.
+    TOutsideListener();
+    ~TOutsideListener();
+    TOutsideListener(const TOutsideListener&) = delete;
+    TOutsideListener& operator=(const TOutsideListener&) = delete;
+
+    // False when no such listener could be made (the test then has nothing to show).
+    bool Valid() const { return fd_ >= 0 && !host_.isEmpty(); }
+    QByteArray Host() const { return host_; }
+    int Port() const { return port_; }
+    // scheme://host:port + path
+    QByteArray URL(const QByteArray& scheme, const QByteArray& path = "/") const;
+    // The connections so far, those still waiting to be taken included.
+    int Connections();
+
+private:
+    void Drain();
+
+    int fd_ = -1;
+    int port_ = 0;
+    QByteArray host_;
+    std::mutex mutex_;
+    std::atomic<int> connections_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
