@@ -157,6 +157,23 @@ void BM_IndexAtPixel(benchmark::State& state)
     }
 }
 
+// The hidden height above a pixel, as every scroll position asks it.
+void BM_HiddenHeightAbove(benchmark::State& state)
+{
+    TEventRows rows(int(state.range(0)));
+    TRowRanges r(rows);
+    std::vector<int> events = r.ContractLevelRows(0);
+    for (size_t k = 0; k < events.size(); k += 3)
+        r.Queue(true, events[k], 1, false);
+    r.PerformQueued(nullptr);
+    const int range = rows.RowTop(rows.RowCount() - 1);
+    std::mt19937 rng(11);
+    for (auto _ : state) {
+        const int y = int(rng() % unsigned(range));
+        benchmark::DoNotOptimize(r.HiddenHeightAbove(y));
+    }
+}
+
 // The same requests through the widget grid (queued in its update, then one relayout).
 struct TGridFixture {
     QWidget window;
@@ -226,6 +243,7 @@ BENCHMARK(BM_ContractGroup)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillise
 BENCHMARK(BM_ExpandGroup)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContractOneEvent)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IndexAtPixel)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HiddenHeightAbove)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_GridContractExpandAll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridContractExpandGroup)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -49,14 +49,8 @@ TfmeGrid::TfmeGrid(QObject* AOwner, QWidget* Parent, TAlign Align) : TBaseFrame(
     gdMain->OnFrameEvent = [this](TCustomVirtualControl* s, TVirtualItem i, int x, int e) { gdMainFrameEvent(s, i, x, e); };
     gdMain->OnLoadFrame = [this](TCustomVirtualControl* s, TVirtualItem i) { gdMainLoadFrame(s, i); };
     gdMain->OnLoadSelected = [this](TCustomVirtualControl* s, TVirtualItem i) { gdMainLoadSelected(s, i); };
-    gdMain->OnReleaseData = [this](TCustomVirtualControl* s, TVirtualItem i) { gdMainReleaseData(s, i); };
+    gdMain->OnReleaseData = &TfmeGrid::gdMainReleaseData;
     gdMain->OnResetFrame = [this](TCustomVirtualControl* s, TVirtualItem i) { gdMainResetFrame(s, i); };
-}
-
-TfmeGrid::~TfmeGrid()
-{
-    // The rows go before the frames that show them.
-    gdMain->Clear();
 }
 
 void TfmeGrid::Reset()

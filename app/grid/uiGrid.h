@@ -19,7 +19,6 @@ public:
     using TGridCallback = std::function<void(QObject* Sender, int Code)>;
 
     TfmeGrid(QObject* AOwner, QWidget* Parent, TAlign Align = alClient);
-    ~TfmeGrid() override;
 
     TVirtualGrid* gdMain;
 
@@ -51,7 +50,8 @@ public:
     void gdMainFrameEvent(TCustomVirtualControl* Sender, TVirtualItem Item, int ItemIndex, int EventID);
     void gdMainLoadFrame(TCustomVirtualControl* Sender, TVirtualItem Item);
     void gdMainLoadSelected(TCustomVirtualControl* Sender, TVirtualItem Item);
-    void gdMainReleaseData(TCustomVirtualControl* Sender, TVirtualItem Item);
+    // Frees the row alone, so that it may run while the grid itself goes.
+    static void gdMainReleaseData(TCustomVirtualControl* Sender, TVirtualItem Item);
     void gdMainResetFrame(TCustomVirtualControl* Sender, TVirtualItem Item);
 
 private:

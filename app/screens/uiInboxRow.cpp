@@ -37,7 +37,6 @@ QLabel* RowLabel(QWidget* parent, const QString& keyword)
 TfmeInboxRow::TfmeInboxRow(QWidget* parent) : TVirtualFrame(parent)
 {
     resize(RowWidth, RowHeight);
-    ColourRole = crSecondary;
     SetColourRole(this, crSecondary);
     SetControlColour(this, SchemeColour(crSecondary));
     SetHelpKeyword(static_cast<QObject*>(this), QStringLiteral("Inbox Message"));

@@ -1,6 +1,5 @@
 #include "uiMain.h"
 
-#include "uFormTools.h"
 #include "uHTMLHint.h"
 #include "uZVKCodes.h"
 #include "uiBase.h"
@@ -85,8 +84,6 @@ TStateButton* MainButton(QWidget* parent, const QString& caption, const QString&
     b->DisplayDown().SetActive(true);
     b->DisplayHover().SetActive(true);
     SetHelpKeyword(b, keyword);
-    if (FormTools)
-        b->SetHoverNet(FormTools->HoverNet);
     return b;
 }
 
@@ -260,6 +257,7 @@ void TfrmMain::Help(QObject* Control)
 
 void TfrmMain::FormCreate()
 {
+    TZVKForm::FormCreate();
     CreateClientFrame();
     BringSkinToFront();
     lblCaption->setText(ProductName);

@@ -81,7 +81,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void FormCreate();
+    void FormCreate() override;
     void CreateClientFrame();
     void BuildControls();
     void BindHelp();

@@ -1,6 +1,5 @@
 #include "uiTerms.h"
 
-#include "uFormTools.h"
 #include "uqzPanel.h"
 #include "uqzPlainText.h"
 #include "uqzStateButton.h"
@@ -55,8 +54,6 @@ TfrmTerms::TfrmTerms(QWidget* Parent, int Width, int Height, const QString& Text
         modalResult_ = mrOk;
         close();
     };
-    if (FormTools)
-        bnShow->SetHoverNet(FormTools->HoverNet);
 
     pnlTerms->installEventFilter(this);
     resize(qMax(Width, DesignMin.width()), qMax(Height, DesignMin.height()));

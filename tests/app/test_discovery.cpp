@@ -3,6 +3,7 @@
 // colour texts, failed requests, malformed point lists, the readout and the zoom.
 #include "app_session.h"
 #include "drawn_chart.h"
+#include "painted.h"
 #include "support_wait.h"
 #include "support_picture.h"
 #include "uiDiscovery.h"
@@ -334,6 +335,7 @@ TEST_F(DiscoveryTest, ThePaletteTravelsAsColourTextsAndComesBack)
     QTest::mouseClick(frame->pnlColour, Qt::LeftButton);
     EXPECT_EQ(screen->Palette[1], 0x123456u);
     EXPECT_EQ(ControlColour(frame->pnlColour), 0x123456u);
+    EXPECT_EQ(PaintedAt(frame->pnlColour, frame->pnlColour->rect().center()), ToQColor(0x123456));
     EXPECT_EQ(FromQColor(screen->RowAt(1)->Series->pen().color()), 0x123456u);
 
     Gateway().Clear();

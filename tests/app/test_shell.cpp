@@ -793,6 +793,14 @@ TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
     form->close();
 }
 
+TEST_F(MainFormTest, TheFormsOwnButtonsJoinTheHoverNetAtItsCreation)
+{
+    BuildForm();
+    for (TStateButton* b : {form->bnLogout, form->bnSite, form->bnHelp, form->bnMinimize, form->bnMaximize,
+                            form->bnClose})
+        EXPECT_EQ(b->HoverNet(), tools->HoverNet);
+}
+
 TEST_F(MainFormTest, AFailedConnectionLeavesAFormWithoutAClientFrame)
 {
     // The program entry frees such a form instead of running the loop.

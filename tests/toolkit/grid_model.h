@@ -49,7 +49,13 @@ public:
 
     explicit TGridModel(const IRowSource& rows) : rows_(rows) {}
 
-    std::map<int, Range> Ranges; // by First
+    std::map<int, Range> Ranges; // by First; changed through the operations below only
+
+    void Clear()
+    {
+        Ranges.clear();
+        ++version_;
+    }
 
     int N() const { return rows_.RowCount(); }
     int Height(int i) const { return rows_.TypeHeight(rows_.RowTypeID(i)); }
@@ -79,7 +85,11 @@ public:
 
     bool HasChildren(int p) const { return p + 1 < N() && rows_.RowLevel(p + 1) > rows_.RowLevel(p); }
 
-    void Contract(int p, quint16 group, bool recursive) { AddRuns(p, group, recursive); }
+    void Contract(int p, quint16 group, bool recursive)
+    {
+        AddRuns(p, group, recursive);
+        ++version_;
+    }
 
     void Expand(int p, quint16 group, bool recursive)
     {
@@ -87,6 +97,7 @@ public:
         for (const auto& [first, r] : Ranges)
             if (r.Parent == p && (group == 0 || r.Group == group))
                 gone.push_back(r);
+        ++version_;
         for (const Range& r : gone) {
             Ranges.erase(r.First);
             if (recursive)
@@ -109,6 +120,7 @@ public:
     {
         if (recursive && level <= 0 && group == 0) {
             Ranges.clear();
+            ++version_;
             return;
         }
         std::vector<int> parents;
@@ -132,6 +144,16 @@ public:
     {
         Refresh();
         return pos_[size_t(i)];
+    }
+
+    // Height of the hidden rows above raw pixel Y, a row that Y cuts with its part above Y.
+    qint64 HiddenHeightAbove(int y) const
+    {
+        qint64 s = 0;
+        for (int i = 0; i < N(); ++i)
+            if (Hidden(i) && rows_.RowTop(i) < y)
+                s += std::min<qint64>(Height(i), qint64(y) - rows_.RowTop(i));
+        return s;
     }
 
     qint64 VisibleHeight() const
@@ -231,9 +253,9 @@ private:
     // Hidden flags and scroll positions, recomputed from the ranges when they changed.
     void Refresh() const
     {
-        if (Ranges == cached_ && int(hidden_.size()) == N())
+        if (version_ == cached_ && int(hidden_.size()) == N())
             return;
-        cached_ = Ranges;
+        cached_ = version_;
         hidden_.assign(size_t(N()), false);
         for (const auto& [first, r] : Ranges)
             for (int i = r.First; i <= r.Last; ++i)
@@ -248,7 +270,8 @@ private:
     }
 
     const IRowSource& rows_;
-    mutable std::map<int, Range> cached_;
+    int version_ = 0; // of the ranges
+    mutable int cached_ = -1;
     mutable std::vector<bool> hidden_;
     mutable std::vector<int> pos_;
 };

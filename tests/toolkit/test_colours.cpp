@@ -1,6 +1,7 @@
 #include "uqzColours.h"
 #include "uqzPanel.h"
 #include "uqzWidgets.h"
+#include "painted.h"
 
 #include <gtest/gtest.h>
 
@@ -190,9 +191,12 @@ TEST_F(ColourDialog, RecoloursTheRunningClientLive)
     auto* primary = new TBufferPanel(&client);
     SetColourRole(primary, crPrimary);
     SetControlColour(primary, SchemeColour(crPrimary));
+    primary->setGeometry(0, 0, 100, 100);
     auto* window = new TBufferPanel(&client);
     SetColourRole(window, crWindow);
     SetControlColour(window, SchemeColour(crWindow));
+    window->setGeometry(100, 0, 100, 100);
+    client.show();
     dialog.OnColourChange = [&](int role, TColour colour) {
         for (QWidget* w : client.findChildren<QWidget*>())
             if (ColourRole(w) == role)
@@ -206,6 +210,8 @@ TEST_F(ColourDialog, RecoloursTheRunningClientLive)
     const TRGB rgb = HLSToRGB({150, 162, 84});
     EXPECT_EQ(ControlColour(primary), RGBToColour(rgb.R, rgb.G, rgb.B));
     EXPECT_EQ(ControlColour(window), 0xFFFFFFu);
+    EXPECT_EQ(PaintedAt(primary, {50, 50}), QColor(rgb.R, rgb.G, rgb.B));
+    EXPECT_EQ(PaintedAt(window, {50, 50}), QColor(Qt::white));
 }
 
 TEST_F(ColourDialog, Screenshot)

@@ -280,6 +280,15 @@ TEST_F(FormTest, SkinLiesAboveContentAfterBringSkinToFront)
     EXPECT_TRUE(form->pnlBar->isAncestorOf(atBar) || atBar == form->pnlBar);
 }
 
+TEST_F(FormTest, TheMinimiseButtonMinimisesOnTheLeftButtonOnly)
+{
+    QTest::mouseClick(form->bnMinimize->Face(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
+    QTest::mouseClick(form->bnMinimize->Face(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(form->MiniMode());
+}
+
 TEST_F(FormTest, CaptionButtonsStandAtTheTopRight)
 {
     EXPECT_EQ(form->bnClose->geometry(), QRect(800 - 20 - 24, 7, 24, 22));
@@ -290,13 +299,49 @@ TEST_F(FormTest, CaptionButtonsStandAtTheTopRight)
     EXPECT_EQ(form->imgHandle->geometry().bottomRight(), form->pnlStatus->rect().bottomRight());
 }
 
-TEST(FormTools, EveryCaptionButtonJoinsTheSharedHoverNet)
+// A form that adds a button of its own after the skin's constructor has run.
+class TFormWithAButton : public TZVKForm {
+public:
+    TFormWithAButton() { bnOwn = new TStateButton(pnlStatus); }
+    TStateButton* bnOwn;
+};
+
+TEST(FormTools, EveryButtonOfTheFormJoinsTheSharedHoverNetAtItsCreationStep)
 {
     TFormTools tools;
-    TZVKForm form;
-    for (TStateButton* b : {form.bnMinimize, form.bnMaximize, form.bnClose})
-        EXPECT_EQ(b->HoverNet(), tools.HoverNet);
+    TFormWithAButton form;
     EXPECT_EQ(form.minimumSize(), QSize(300, 77)) << "design limits until the product's are applied";
+    form.show();   // the creation step runs before the first show
+    for (TStateButton* b : {form.bnMinimize, form.bnMaximize, form.bnClose, form.bnOwn})
+        EXPECT_EQ(b->HoverNet(), tools.HoverNet);
+
+    // So the derived form's own button, left hovered without a leave event, gets its default
+    // look back at the watchdog's next check.
+    form.bnOwn->DisplayHover().SetActive(true);
+    form.bnOwn->DisplayHover().SetColor(0x0000FF);
+    form.bnOwn->FaceMouseEnter();
+    ASSERT_EQ(form.bnOwn->State(), TStateButton::stHover);
+    SetCursorSource([] { return QPoint(-500, -500); });
+    tools.HoverNet->Check();
+    SetCursorSource({});
+    EXPECT_EQ(form.bnOwn->State(), TStateButton::stDefault);
+    EXPECT_EQ(form.bnOwn->Face()->Color(), form.bnOwn->DisplayDefault().Color());
+}
+
+// A form whose own construction runs the step does not get it twice.
+TEST(FormTools, TheCreationStepRunsOnce)
+{
+    struct TCounting : TZVKForm {
+        int runs = 0;
+        TCounting() { FormCreate(); }
+        void FormCreate() override
+        {
+            TZVKForm::FormCreate();
+            ++runs;
+        }
+    } form;
+    form.show();
+    EXPECT_EQ(form.runs, 1);
 }
 
 TEST(PreferX11Platform, AsksForXcbOnlyWhenNoPlatformIsChosen)

@@ -6,6 +6,8 @@
 #include "uqzScreen.h"
 #include "uqzStateButton.h"
 #include "uqzWidgets.h"
+#include "uqzGrid.h"
+#include "painted.h"
 
 #include <gtest/gtest.h>
 
@@ -217,11 +219,20 @@ public:
 TEST(Recolouring, RoleColourReachesEveryControlOfTheRoleButNotTheFrame)
 {
     QWidget window;
+    window.resize(400, 300);
     auto* screen = new TPlainScreen(&window, &window, alClient);
     EXPECT_EQ(ColourRole(screen), crWindow);
     SetControlColour(screen, 0xFFFFFF);
     const TScreenContent c = Fill(screen);
     SetControlColour(c.field, 0xEADFD5);
+    // Apart, so that each shows.
+    c.window->setGeometry(0, 0, 60, 40);
+    c.field->setGeometry(100, 0, 200, 120);
+    c.nested->setGeometry(10, 10, 150, 100);
+    c.nestedLabel->setGeometry(0, 60, 80, 20);
+    c.topButton->setGeometry(0, 200, 120, 60);
+    c.insideButton->setGeometry(60, 20, 40, 20);
+    window.show();
     screen->ApplyRoleColour(crWindow, 0x123456);
     EXPECT_EQ(ControlColour(c.window), 0x123456u);
     EXPECT_EQ(ControlColour(c.nested), 0x123456u);
@@ -229,10 +240,60 @@ TEST(Recolouring, RoleColourReachesEveryControlOfTheRoleButNotTheFrame)
     EXPECT_EQ(ControlColour(c.insideButton), 0x123456u);   // the walk enters buttons
     EXPECT_EQ(ControlColour(c.field), 0xEADFD5u);
     EXPECT_EQ(ControlColour(screen), 0xFFFFFFu);
+    // As painted.
+    const QColor recoloured = ToQColor(0x123456);
+    EXPECT_EQ(PaintedAt(c.window, {30, 20}), recoloured);
+    EXPECT_EQ(PaintedAt(c.nested, {100, 20}), recoloured);
+    EXPECT_EQ(PaintedAt(c.nestedLabel, {40, 10}), recoloured);
+    EXPECT_EQ(PaintedAt(c.insideButton, {20, 10}), recoloured);
+    EXPECT_EQ(PaintedAt(c.field, {190, 110}), ToQColor(0xEADFD5));
+    EXPECT_EQ(PaintedAt(screen, {350, 150}), ToQColor(0xFFFFFF));
     // Controls without a role are never touched, whatever the role asked for.
     const TColour face = c.topButton->Face()->Color();
     screen->ApplyRoleColour(crButtonDefault, 0x000001);
     EXPECT_EQ(c.topButton->Face()->Color(), face);
+}
+
+// The window role reaches lists, grids and their row frames as painted: a stored 0000ff paints
+// red there, not white; a row frame of another role keeps its colour.
+TEST(Recolouring, RoleColourPaintsListsGridsAndTheirRows)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* screen = new TPlainScreen(&window, &window, alClient);
+    auto* grid = new TVirtualGrid(screen);
+    grid->setGeometry(0, 0, 200, 200);
+    SetColourRole(grid, crWindow);
+    grid->SetBorderOuter(TFrameStyleEx::fsNone);
+    grid->OnCreateFrame = [](TCustomVirtualControl*, int type, TVirtualFrame*& frame) {
+        frame = new TVirtualFrame;
+        if (type == 2) {
+            SetColourRole(frame, crSecondary);
+            SetControlColour(frame, 0x00FF00);
+        }
+    };
+    auto* list = new TVirtualControl(screen);
+    list->setGeometry(220, 0, 150, 200);
+    SetColourRole(list, crWindow);
+    list->OnCreateFrame = [](TCustomVirtualControl*, TVirtualFrame*& frame) { frame = new TVirtualFrame; };
+    grid->BeginUpdate();
+    grid->AddItem(1, nullptr);
+    grid->AddItem(2, nullptr);
+    grid->EndUpdate();
+    list->Add(nullptr);
+    window.show();
+    EXPECT_EQ(ColourRole(grid->GetItem(0).Frame), crWindow);
+    screen->ApplyRoleColour(crWindow, 0x0000FF);
+    const QColor red(0xFF, 0, 0);
+    EXPECT_EQ(PaintedAt(grid, {100, 150}), red) << "below the rows";
+    EXPECT_EQ(PaintedAt(grid->GetItem(0).Frame, {100, 10}), red);
+    EXPECT_EQ(PaintedAt(grid->GetItem(1).Frame, {100, 10}), QColor(0, 0xFF, 0));
+    EXPECT_EQ(PaintedAt(list, {70, 150}), red);
+    EXPECT_EQ(PaintedAt(list->GetItem(0).Frame, {70, 10}), red);
+    // Colours set on the controls themselves are painted too.
+    grid->SetColor(QColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(PaintedAt(grid, {100, 150}), QColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(ControlColour(grid), 0x302010u);
 }
 
 TEST(Recolouring, SeveralRolesInOneWalkAsOneWalkPerRole)

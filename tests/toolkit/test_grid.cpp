@@ -3,6 +3,7 @@
 // randomized run of the grid against the brute-force model.
 #include "grid_model.h"
 #include "uqzGlobals.h"
+#include "uqzWidgets.h"
 #include "uqzGrid.h"
 
 #include <QApplication>
@@ -93,9 +94,7 @@ struct GridTest : ::testing::Test {
         grid->OnCreateFrame = [this](TCustomVirtualControl*, int type, TVirtualFrame*& frame) {
             ++created;
             auto* f = new TRowFrame(type, heights.at(type));
-            QPalette p = f->palette();
-            p.setColor(QPalette::Base, Shade(type));
-            f->setPalette(p);
+            SetControlColour(f, FromQColor(Shade(type)));
             frames.push_back(f);
             frame = f;
         };
@@ -256,6 +255,54 @@ TEST_F(GridTest, ScrollingOneRowKeepsFramesThatStayAndReusesTheFreedOne)
     EXPECT_EQ(grid->GetItem(5).Frame, row1);
     EXPECT_EQ(created, made2);
     EXPECT_EQ(InUse(), 4);
+}
+
+// A frame designed without height would fit without end: such rows count as one pixel, so a
+// long list of them makes no more frames than one-pixel rows would.
+TEST_F(GridTest, RowsWithoutHeightCountAsOnePixel)
+{
+    heights[5] = 0;
+    grid->BeginUpdate();
+    for (int i = 0; i < 2000; ++i)
+        Add(5);
+    Add(2);
+    grid->EndUpdate();
+    EXPECT_EQ(grid->Capacity(), 75);
+    EXPECT_EQ(grid->VisibleRows(), 75);
+    EXPECT_LE(created, 76);
+    EXPECT_EQ(InUse(), 75);
+}
+
+// Reload loads every bound frame again, so that what changed in the rows' data is shown.
+TEST_F(GridTest, ReloadShowsWhatChangedInTheShownRows)
+{
+    std::map<int, QString> texts;
+    grid->OnLoadFrame = [&](TCustomVirtualControl*, TVirtualItem item) {
+        auto* f = static_cast<TRowFrame*>(item.Frame);
+        f->Row = int(reinterpret_cast<intptr_t>(item.Data));
+        f->Text = texts[f->Row];
+        f->Show();
+    };
+    for (int i = 0; i < 10; ++i)
+        texts[i] = QStringLiteral("first %1").arg(i);
+    grid->BeginUpdate();
+    for (int i = 0; i < 10; ++i)
+        Add(i % 2 ? 2 : 3); // 20 15 20 15 ...: rows 0..3 in 75 pixels (70)
+    grid->EndUpdate();
+    ASSERT_EQ(grid->Capacity(), 4);
+    std::map<int, TVirtualFrame*> before;
+    for (int index : grid->Window)
+        before[index] = grid->GetItem(index).Frame;
+    for (auto& [row, text] : texts)
+        text = QStringLiteral("second %1").arg(row);
+    resets = 0;
+    grid->Reload();
+    EXPECT_EQ(resets, 0) << "frames that stay bound are only loaded again";
+    for (int index : grid->Window) {
+        auto* f = static_cast<TRowFrame*>(grid->GetItem(index).Frame);
+        EXPECT_EQ(f, before[index]);
+        EXPECT_EQ(f->Label->text(), QStringLiteral("second %1").arg(index));
+    }
 }
 
 TEST_F(GridTest, ContractHidesOneGroupAndTellsTheParentFrame)
@@ -428,7 +475,7 @@ TEST_F(GridTest, RandomOperationsAgreeWithTheModel)
         grid->Clear();
         mirror.Rows.clear();
         mirror.RunningTop = 0;
-        model.Ranges.clear();
+        model.Clear();
         grid->Ranges().RebuildThreshold = round % 2 ? INT_MAX : -1;
         grid->setGeometry(0, 0, 360, 60 + pick(200));
         for (int step = 0; step < 50; ++step) {
@@ -535,10 +582,7 @@ TEST_F(GridTest, ScreenshotOfContractedGroups)
     auto* header = new TVirtualFrame(&window);
     header->resize(400, 22);
     header->setAutoFillBackground(true);
-    QPalette p = header->palette();
-    p.setColor(QPalette::Base, QColor(0x3a, 0x5f, 0x8f));
-    p.setColor(QPalette::WindowText, Qt::white);
-    header->setPalette(p);
+    SetControlColour(header, 0x8f5f3a);
     auto* caption = new QLabel(QStringLiteral("  Event                         Home        Away"), header);
     caption->setStyleSheet(QStringLiteral("color: white; font-weight: bold"));
     caption->setGeometry(0, 0, 400, 22);

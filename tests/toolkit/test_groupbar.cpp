@@ -1,6 +1,7 @@
 // The group bar driven with real mouse clicks: captions fold their own options, the owner may
 // veto, options and right clicks reach the owner by row index.
 #include "uqzGlobals.h"
+#include "uqzWidgets.h"
 #include "uqzGroupBar.h"
 #include "support_picture.h"
 
@@ -22,9 +23,7 @@ public:
         Label = new QLabel(this);
         Label->setGeometry(caption ? 8 : 24, 0, DesignWidth - 30, DesignHeight);
         Label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QPalette p = palette();
-        p.setColor(QPalette::Base, caption ? QColor(0x2f, 0x4f, 0x7f) : QColor(0xf2, 0xf4, 0xf8));
-        setPalette(p);
+        SetControlColour(this, caption ? 0x7f4f2f : 0xf8f4f2);
         Label->setStyleSheet(caption ? QStringLiteral("color: white; font-weight: bold") : QStringLiteral("color: #223"));
         if (caption) {
             Arrow = new QLabel(QStringLiteral("\u25BE"), this);

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -250,6 +251,23 @@ TEST(GridRanges, ContractsAndExpandsDoNotMixInOneUpdate)
             r.ItemVisible(bad, true);
         },
         Exception);
+    // A row outside the rows is refused on either way of bookkeeping, before anything changes.
+    for (int threshold : {INT_MAX, -1}) {
+        r.RebuildThreshold = threshold;
+        for (int bad : {-1, 14, 99}) {
+            EXPECT_THROW(r.ContractNow(bad, 0, false), Exception) << bad;
+            EXPECT_THROW(r.ExpandNow(bad, 0, false), Exception) << bad;
+        }
+        EXPECT_EQ(r.RangeCount(), 1);
+        EXPECT_EQ(r.HiddenCount(), 3);
+    }
+    // Also behind a request that already made a rebuild due: the one before it stays done.
+    r.RebuildThreshold = -1;
+    r.Queue(true, 7, 1, false);
+    r.Queue(true, 99, 0, false);
+    EXPECT_THROW(r.PerformQueued(nullptr), Exception);
+    EXPECT_TRUE(r.IsContracted(7, 1));
+    EXPECT_EQ(r.HiddenCount(), 6);
 }
 
 TEST(GridRanges, RecursiveExpandOpensNestedRunsPlainExpandKeepsThem)
@@ -332,13 +350,18 @@ TEST(GridRanges, RandomOperationsAgreeWithTheModel)
     std::mt19937 rng(20261221);
     auto pick = [&](int n) { return int(rng() % unsigned(std::max(n, 1))); };
     const quint16 groups[] = {0, 1, 2, 300};
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 36; ++round) {
         TPlainRows rows;
-        RandomGridRows(rows, rng, 5 + pick(25));
+        // Mostly small trees; now and then one over many blocks of rows.
+        RandomGridRows(rows, rng, round % 6 == 5 ? 150 + pick(150) : 5 + pick(25));
         const int client = 60 + pick(200);
-        THarness byRow(rows, client), rebuilt(rows, client);
+        // Row by row, rebuilt every time, and with rows found through their own tops instead
+        // of the blocks: all three must be the model.
+        THarness byRow(rows, client), rebuilt(rows, client), walked(rows, client);
         byRow.Ranges.RebuildThreshold = INT_MAX;
         rebuilt.Ranges.RebuildThreshold = -1;
+        walked.Ranges.CompactLookups = false;
+        const std::vector<THarness*> all = {&byRow, &rebuilt, &walked};
         TGridModel model(rows);
 
         for (int step = 0; step < 60; ++step) {
@@ -348,17 +371,17 @@ TEST(GridRanges, RandomOperationsAgreeWithTheModel)
             const bool rec = pick(2) == 1;
             if (op < 3) {
                 const int p = pick(n);
-                for (THarness* h : {&byRow, &rebuilt})
+                for (THarness* h : all)
                     h->Ranges.ContractNow(p, g, rec);
                 model.Contract(p, g, rec);
             } else if (op < 6) {
                 const int p = pick(n);
-                for (THarness* h : {&byRow, &rebuilt})
+                for (THarness* h : all)
                     h->Ranges.ExpandNow(p, g, rec);
                 model.Expand(p, g, rec);
             } else if (op == 6) {
                 const qint16 level = qint16(pick(2));
-                for (THarness* h : {&byRow, &rebuilt}) {
+                for (THarness* h : all) {
                     for (int row : h->Ranges.ContractLevelRows(level))
                         h->Ranges.Queue(true, row, g, rec);
                     h->Ranges.PerformQueued(nullptr);
@@ -366,7 +389,7 @@ TEST(GridRanges, RandomOperationsAgreeWithTheModel)
                 model.ContractLevel(level, g, rec);
             } else if (op == 7) {
                 const qint16 level = qint16(pick(2));
-                for (THarness* h : {&byRow, &rebuilt}) {
+                for (THarness* h : all) {
                     if (rec && level == 0 && g == 0) {
                         h->Ranges.DropAll();
                         h->Ranges.Expanding = true;
@@ -383,7 +406,7 @@ TEST(GridRanges, RandomOperationsAgreeWithTheModel)
                 std::vector<TGridRequest> reqs;
                 for (int k = 0, m = 1 + pick(4); k < m; ++k)
                     reqs.push_back(TGridRequest{pick(n), groups[pick(4)], pick(2) == 1});
-                for (THarness* h : {&byRow, &rebuilt}) {
+                for (THarness* h : all) {
                     for (const TGridRequest& q : reqs)
                         h->Ranges.Queue(contract, q.Index, q.Group, q.Recursive);
                     EXPECT_THROW(h->Ranges.Queue(!contract, 0, 0, false), Exception);
@@ -391,9 +414,12 @@ TEST(GridRanges, RandomOperationsAgreeWithTheModel)
                 }
                 for (const TGridRequest& q : reqs)
                     contract ? model.Contract(q.Index, q.Group, q.Recursive) : model.Expand(q.Index, q.Group, q.Recursive);
+            } else if (op == 9 && pick(4) == 0) {
+                // Rows come on while others are hidden.
+                RandomGridRows(rows, rng, 1 + pick(5));
             } else {
                 const int pos = pick(int(model.VisibleHeight()) + 50);
-                for (THarness* h : {&byRow, &rebuilt}) {
+                for (THarness* h : all) {
                     const int before = h->ScrollPos;
                     const bool down = pos > before;
                     const int got = h->Scroll(scPosition, pos);
@@ -408,13 +434,13 @@ TEST(GridRanges, RandomOperationsAgreeWithTheModel)
                     }
                 }
             }
-            for (THarness* h : {&byRow, &rebuilt})
+            for (THarness* h : all)
                 h->AfterChange();
 
-            // The state both ways must be the model's.
+            // The state every way must be the model's.
             const std::vector<int> visible = model.Visible();
-            for (THarness* h : {&byRow, &rebuilt}) {
-                SCOPED_TRACE(h == &byRow ? "row by row" : "rebuilt");
+            for (THarness* h : all) {
+                SCOPED_TRACE(h == &byRow ? "row by row" : h == &rebuilt ? "rebuilt" : "walked");
                 ASSERT_EQ(VisibleOf(*h), visible) << "round " << round << " step " << step << " op " << op;
                 std::vector<TGridModel::Range> want;
                 for (const auto& [first, r] : model.Ranges)
@@ -423,17 +449,19 @@ TEST(GridRanges, RandomOperationsAgreeWithTheModel)
                 for (const TContractRange& r : h->Ranges.Ranges())
                     got.push_back(TGridModel::Range{r.Parent, r.First, r.Last, r.Group, r.Level});
                 ASSERT_EQ(got, want);
-                EXPECT_EQ(n - h->Ranges.HiddenCount(), int(visible.size()));
+                EXPECT_EQ(rows.RowCount() - h->Ranges.HiddenCount(), int(visible.size()));
                 EXPECT_EQ(rows.RunningTop - h->Ranges.HiddenHeight(), model.VisibleHeight());
                 EXPECT_EQ(h->Ranges.LastVisibleIndex(), model.LastVisible());
                 for (int k = 0; k < 5; ++k) {
-                    const int i = pick(n);
+                    const int i = pick(rows.RowCount());
                     EXPECT_EQ(h->Ranges.TopToScrollPos(rows.RowTop(i)), model.ScrollPosOf(i)) << i;
                     const quint16 gg = groups[pick(4)];
                     EXPECT_EQ(h->Ranges.IsContracted(i, gg), model.IsContracted(i, gg));
                     const int y = pick(int(model.VisibleHeight()) + 40) - 20;
                     const bool up = pick(2) == 1;
                     EXPECT_EQ(h->Ranges.IndexAtScrollPos(y, up), model.IndexAtScrollPos(y, up)) << y << up;
+                    const int raw = pick(rows.RunningTop + 40) - 20;
+                    EXPECT_EQ(h->Ranges.HiddenHeightAbove(raw), model.HiddenHeightAbove(raw)) << raw;
                 }
                 const int top = visible[size_t(pick(int(visible.size())))];
                 int cap = 0, vis = 0, mcap = 0, mvis = 0;
@@ -446,8 +474,144 @@ TEST(GridRanges, RandomOperationsAgreeWithTheModel)
                 EXPECT_FALSE(h->Ranges.IsHidden(h->TopIndex));
                 EXPECT_LE(h->TopIndex, std::max(0, lastPage));
             }
-            for (int t : {1, 2, 3, 4})
+            for (int t : {1, 2, 3, 4}) {
                 EXPECT_EQ(byRow.Ranges.HiddenTops(t), rebuilt.Ranges.HiddenTops(t));
+                EXPECT_EQ(walked.Ranges.HiddenTops(t), rebuilt.Ranges.HiddenTops(t));
+            }
+        }
+    }
+}
+
+// The bit tree of row sets against an ordered set, across the sizes where it grows a level.
+TEST(RowBits, AgreesWithAnOrderedSet)
+{
+    std::mt19937 rng(5);
+    for (int universe : {1, 64, 65, 4096, 4097, 270000}) {
+        TRowBits bits;
+        std::set<int> want;
+        for (int step = 0; step < 4000; ++step) {
+            const int i = int(rng() % unsigned(universe));
+            switch (rng() % 4) {
+            case 0:
+            case 1:
+                EXPECT_EQ(bits.Insert(i), want.insert(i).second);
+                break;
+            case 2:
+                EXPECT_EQ(bits.Erase(i), want.erase(i) == 1);
+                break;
+            default: {
+                EXPECT_EQ(bits.Contains(i), want.count(i) == 1);
+                auto next = want.lower_bound(i);
+                EXPECT_EQ(bits.Next(i), next == want.end() ? -1 : *next) << universe << " " << i;
+                auto after = want.upper_bound(i);
+                EXPECT_EQ(bits.Prev(i), after == want.begin() ? -1 : *std::prev(after)) << universe << " " << i;
+                break;
+            }
+            }
+            ASSERT_EQ(bits.Count(), int(want.size()));
+        }
+        EXPECT_EQ(bits.Next(universe + 1000), -1);
+        EXPECT_EQ(bits.Prev(-1), -1);
+        bits.Clear();
+        EXPECT_EQ(bits.Next(0), -1);
+        EXPECT_EQ(bits.Count(), 0);
+    }
+}
+
+namespace {
+// Events of random types out of Types (heights from 0 up), each with a few level-1 rows.
+TPlainRows ManyTypes(std::mt19937& rng, int types, int events)
+{
+    TPlainRows rows;
+    for (int t = 1; t <= types; ++t)
+        rows.Heights[t] = t == 3 ? 0 : 5 + (t * 7) % 23;
+    for (int e = 0; e < events; ++e) {
+        rows.Add(1 + int(rng() % unsigned(types)), 0, 0);
+        for (int k = 0, m = int(rng() % 4); k < m; ++k)
+            rows.Add(1 + int(rng() % unsigned(types)), 1, quint16(1 + rng() % 2));
+    }
+    return rows;
+}
+}
+
+// More row types than the blocks have codes for, and rows without height: the rows' own tops
+// are walked instead, and both ways are the model.
+TEST(GridRanges, ManyTypesAndEmptyRowsAgreeWithTheModel)
+{
+    std::mt19937 rng(99);
+    for (int types : {4, 5, 16, 17, 40}) {
+        TPlainRows rows = ManyTypes(rng, types, 300);
+        THarness compact(rows, 200), walked(rows, 200);
+        walked.Ranges.CompactLookups = false;
+        TGridModel model(rows);
+        for (int step = 0; step < 40; ++step) {
+            const int p = int(rng() % unsigned(rows.RowCount()));
+            const quint16 g = quint16(rng() % 3);
+            const bool contract = rng() % 3 != 0;
+            for (THarness* h : {&compact, &walked})
+                contract ? h->Ranges.ContractNow(p, g, false) : h->Ranges.ExpandNow(p, g, false);
+            contract ? model.Contract(p, g, false) : model.Expand(p, g, false);
+            for (THarness* h : {&compact, &walked}) {
+                SCOPED_TRACE(testing::Message() << types << " types, " << (h == &compact ? "compact" : "walked"));
+                ASSERT_EQ(VisibleOf(*h), model.Visible());
+                for (int k = 0; k < 20; ++k) {
+                    const int i = int(rng() % unsigned(rows.RowCount()));
+                    EXPECT_EQ(h->Ranges.TopToScrollPos(rows.RowTop(i)), model.ScrollPosOf(i)) << i;
+                    const int y = int(rng() % unsigned(model.VisibleHeight() + 30)) - 10;
+                    const bool up = rng() % 2 == 1;
+                    EXPECT_EQ(h->Ranges.IndexAtScrollPos(y, up), model.IndexAtScrollPos(y, up)) << y << up;
+                    const int raw = int(rng() % unsigned(rows.RunningTop + 30)) - 10;
+                    EXPECT_EQ(h->Ranges.HiddenHeightAbove(raw), model.HiddenHeightAbove(raw)) << raw;
+                }
+            }
+        }
+    }
+}
+
+// A row type whose rows change height after they were added: the hidden height above a pixel
+// is still the rule's, type by type (each type's last hidden row above the pixel counts with
+// its part above it), and a row's position leads to a visible row.
+TEST(GridRanges, HeightsChangedAfterTheRowsCame)
+{
+    std::mt19937 rng(7);
+    for (int grown : {3, 45}) {
+        TPlainRows rows;
+        RandomGridRows(rows, rng, 60);
+        THarness h(rows, 200);
+        TGridModel model(rows);
+        for (int p : h.Ranges.ContractLevelRows(0))
+            if (rng() % 2) {
+                const quint16 g = quint16(rng() % 3);
+                h.Ranges.ContractNow(p, g, false);
+                model.Contract(p, g, false);
+            }
+        rows.Heights[2] = grown; // was 20
+        auto rule = [&](int y) {
+            qint64 sum = 0;
+            for (int type : {1, 2, 3, 4}) {
+                int count = 0, last = 0;
+                for (int i = 0; i < rows.RowCount(); ++i)
+                    if (rows.RowTypeID(i) == type && model.Hidden(i) && rows.RowTop(i) < y) {
+                        ++count;
+                        last = rows.RowTop(i);
+                    }
+                if (count > 0)
+                    sum += qint64(count - 1) * rows.Heights[type] + std::min<qint64>(rows.Heights[type], y - last);
+            }
+            return sum;
+        };
+        for (int y = -5; y < rows.RunningTop + 40; y += 7)
+            ASSERT_EQ(h.Ranges.HiddenHeightAbove(y), rule(y)) << grown << " " << y;
+        // Grown rows overlap, and positions may then fall back along the rows: the search can
+        // only promise a visible row. Shrunk ones leave gaps, and positions still rise.
+        for (int i : model.Visible()) {
+            const int pos = h.Ranges.TopToScrollPos(rows.RowTop(i));
+            ASSERT_EQ(pos, rows.RowTop(i) - rule(rows.RowTop(i)));
+            const int found = h.Ranges.IndexAtScrollPos(pos, true);
+            EXPECT_FALSE(model.Hidden(found)) << grown << " row " << i;
+            if (grown < 20) {
+                EXPECT_EQ(h.Ranges.TopToScrollPos(rows.RowTop(found)), pos) << grown << " row " << i;
+            }
         }
     }
 }

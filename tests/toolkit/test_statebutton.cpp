@@ -6,6 +6,7 @@
 #include "uqzStateButton.h"
 #include "uqzTimer.h"
 #include "uqzWidgets.h"
+#include "painted.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 
 #include <vector>
@@ -211,6 +213,110 @@ TEST_F(ButtonTest, InactiveLooksFallBackToTheDefaultLook)
     EXPECT_EQ(button->Face()->Color(), 0xE7E7E7u);
     EXPECT_EQ(button->Face()->BorderOuter(), fsNone);
     EXPECT_THROW(button->SetState(7), Exception);
+}
+
+// ---- looks as painted ----
+
+namespace {
+// Pixels of a picture near a colour.
+int PixelsNear(const QImage& image, const QColor& c)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            n += std::abs(p.red() - c.red()) < 60 && std::abs(p.green() - c.green()) < 60 &&
+                 std::abs(p.blue() - c.blue()) < 60;
+        }
+    return n;
+}
+}
+
+TEST_F(ButtonTest, TheFontGoesToTheLabelAndItsTextIsPaintedInItsColour)
+{
+    button->resize(140, 30);
+    button->SetCaption(QStringLiteral("WWWW"));
+    button->DisplayDefault().SetColor(0xFFFFFF);
+    const QColor red(0xFF, 0, 0);
+    EXPECT_EQ(PixelsNear(button->grab().toImage(), red), 0);
+    TFont font;
+    font.Face = QFont(QStringLiteral("Arial"));
+    font.Face.setPointSize(14);
+    font.Face.setBold(true);
+    font.Color = 0x0000FF;
+    button->SetFont(font);
+    EXPECT_EQ(button->Label()->font(), font.Face);
+    EXPECT_EQ(button->Font().Face, font.Face);
+    EXPECT_EQ(button->Font().Color, 0x0000FFu);
+    EXPECT_GT(PixelsNear(button->grab().toImage(), red), 20);
+}
+
+// Leaving a hovered button: the default look, one OnMouseLeave; a leave without hover reports
+// nothing.
+TEST_F(ButtonTest, LeavingAHoveredButtonShowsTheDefaultLookAndSaysSoOnce)
+{
+    button->DisplayDefault().SetColor(0x302010);
+    QTest::mouseMove(button->Face(), Inside());
+    ASSERT_EQ(button->State(), TStateButton::stHover);
+    EXPECT_EQ(PaintedAt(button, {3, 3}), ToQColor(0xE7E7E7));
+    states.clear();
+    QTest::mouseMove(host, QPoint(250, 100));
+    EXPECT_EQ(button->State(), TStateButton::stDefault);
+    EXPECT_EQ(states, std::vector<int>{0});
+    EXPECT_EQ(log, std::vector<std::string>{"leave"});
+    EXPECT_EQ(PaintedAt(button, {3, 3}), ToQColor(0x302010));
+    button->FaceMouseLeave();
+    EXPECT_EQ(log.size(), 1u);
+}
+
+// Assign copies Enabled, the border sides and the four looks, but not a look's transparency.
+TEST_F(ButtonTest, AssignCopiesTheLooksButNotTheirTransparency)
+{
+    TStateButton source;
+    source.SetBorderSides(sdLeft | sdTop);
+    source.DisplayDefault().SetColor(0x00FF00);
+    source.DisplayDefault().SetTransparent(true);
+    source.DisplayDisabled().SetActive(true);
+    source.DisplayDisabled().SetColor(0x0000FF);
+    source.DisplayHover().SetColor(0x445566);
+    source.DisplayDown().SetActive(false);
+    source.SetEnabled(false);
+    button->Assign(source);
+    EXPECT_FALSE(button->Enabled());
+    EXPECT_EQ(button->State(), TStateButton::stDisabled);
+    EXPECT_EQ(button->BorderSides(), sdLeft | sdTop);
+    EXPECT_EQ(PaintedAt(button, {10, 10}), QColor(0xFF, 0, 0)) << "the disabled look";
+    EXPECT_FALSE(button->DisplayDefault().Transparent());
+    EXPECT_EQ(button->DisplayHover().Color(), 0x445566u);
+    EXPECT_FALSE(button->DisplayDown().Active());
+    button->SetEnabled(true);
+    EXPECT_EQ(PaintedAt(button, {10, 10}), QColor(0, 0xFF, 0)) << "the default look";
+}
+
+// A look's picture covers the face; made transparent, the picture's key colour (its bottom-left
+// pixel's) lets the face show through. A look that is not active shows the default one.
+TEST_F(ButtonTest, PicturesAndTransparentPicturesAsPainted)
+{
+    button->resize(40, 20);
+    QPixmap picture(40, 20);
+    picture.fill(QColor(0, 0, 0xFF));
+    QPainter(&picture).fillRect(5, 5, 10, 10, QColor(0xFF, 0xFF, 0));
+    button->DisplayDefault().SetColor(0x00FF00);
+    button->DisplayDefault().SetImage(picture);
+    EXPECT_EQ(PaintedAt(button, {30, 15}), QColor(0, 0, 0xFF));
+    EXPECT_EQ(PaintedAt(button, {8, 8}), QColor(0xFF, 0xFF, 0));
+    button->DisplayDefault().SetTransparent(true);
+    EXPECT_EQ(PaintedAt(button, {30, 15}), QColor(0, 0xFF, 0)) << "the face through the key colour";
+    EXPECT_EQ(PaintedAt(button, {8, 8}), QColor(0xFF, 0xFF, 0));
+
+    QPixmap hover(40, 20);
+    hover.fill(QColor(0x80, 0, 0x80));
+    button->DisplayHover().SetImage(hover);
+    button->DisplayHover().SetActive(false);
+    button->SetState(TStateButton::stHover);
+    EXPECT_EQ(PaintedAt(button, {30, 15}), QColor(0, 0xFF, 0)) << "the default look stands in";
+    button->DisplayHover().SetActive(true);
+    EXPECT_EQ(PaintedAt(button, {30, 15}), QColor(0x80, 0, 0x80));
 }
 
 TEST(DisplaySets, ReportChangesAndCopyAsTheFormsExpect)

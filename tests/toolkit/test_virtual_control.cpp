@@ -1,6 +1,7 @@
 #include "uqzControl.h"
 
 #include "uqzGlobals.h"
+#include "uqzWidgets.h"
 
 #include <QApplication>
 #include <QFile>
@@ -75,9 +76,7 @@ struct VirtualControlTest : ::testing::Test {
             auto* row = static_cast<TTestRow*>(item.Frame);
             row->Row = int(reinterpret_cast<intptr_t>(item.Data));
             row->Label->setText(QStringLiteral("Row %1").arg(row->Row));
-            QPalette p = row->palette();
-            p.setColor(QPalette::Base, RowColour(row->Row));
-            row->setPalette(p);
+            SetControlColour(row, FromQColor(RowColour(row->Row)));
         };
         window.show();
         QCoreApplication::processEvents();
@@ -160,6 +159,16 @@ TEST_F(VirtualControlTest, ThousandItemsInOneUpdateMakeNoMoreFramesThanFit)
     }
 }
 
+// Rows of a frame designed without height count as one pixel: 95 of them fit, not all.
+TEST_F(VirtualControlTest, RowsWithoutHeightCountAsOnePixel)
+{
+    rowHeight = 0;
+    Fill(2000);
+    EXPECT_EQ(vc->Capacity(), 95);
+    EXPECT_LE(created, 96);
+    EXPECT_EQ(ShownRows().size(), 95u);
+}
+
 TEST_F(VirtualControlTest, FewItemsCapTheCapacity)
 {
     Fill(3);
@@ -205,6 +214,167 @@ TEST_F(VirtualControlTest, ClearAndRefillReusesThePool)
     EXPECT_EQ(Pool(), before);
     EXPECT_EQ(vc->GetItem(0).Top, 0);
     EXPECT_EQ(ShownRows(), Range(0, 4));
+}
+
+// ---- tab order ----
+
+// The control takes its place in the Tab order beside other controls, as the member goes
+// through them with Tab; a tab stop off leaves its place but lets Tab pass it by.
+TEST(VirtualTabOrder, TheControlTakesItsPlaceAmongTheControlsBesideIt)
+{
+    // An edit before the panel that holds the three.
+    QWidget window;
+    window.resize(300, 260);
+    auto* before = new QLineEdit(&window);
+    auto* panel = new QWidget(&window);
+    panel->setGeometry(0, 40, 300, 220);
+    auto* a = new QLineEdit(panel);
+    auto* list = new TVirtualControl(panel);
+    auto* b = new QLineEdit(panel);
+    list->setGeometry(0, 40, 200, 100);
+    b->move(0, 150);
+    list->SetTabStop(true);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(TabOrder(a), 0);
+    EXPECT_EQ(list->TabOrder(), 1);
+    EXPECT_EQ(TabOrder(b), 2);
+
+    list->SetTabOrder(0);
+    EXPECT_EQ(list->TabOrder(), 0);
+    EXPECT_EQ(TabOrder(a), 1);
+    EXPECT_EQ(TabOrder(b), 2);
+    // Tab goes before, the list, a, b, and round again.
+    before->setFocus();
+    for (QWidget* next : {static_cast<QWidget*>(list->HiddenEdit()), static_cast<QWidget*>(a),
+                          static_cast<QWidget*>(b), static_cast<QWidget*>(before)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+
+    list->SetTabOrder(7);   // past the end: the last place
+    EXPECT_EQ(list->TabOrder(), 2);
+    EXPECT_EQ(TabOrder(a), 0);
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), list->HiddenEdit());
+    list->SetTabStop(false);
+    EXPECT_EQ(list->TabOrder(), 2);
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
+// ---- destruction ----
+
+namespace {
+// Row data that counts how many of it are alive.
+struct TCountedRow {
+    static inline int live = 0;
+    TCountedRow() { ++live; }
+    ~TCountedRow() { --live; }
+};
+
+// A control that owns its rows' data and frees it in its own release step, as the group bar
+// does.
+class TOwningControl : public TCustomVirtualControl {
+public:
+    using TCustomVirtualControl::TCustomVirtualControl;
+    int released = 0;
+
+protected:
+    void DoReleaseData(TVirtualItem& Item) override
+    {
+        delete static_cast<TCountedRow*>(Item.Data);
+        Item.Data = nullptr;
+        ++released;
+    }
+};
+
+// An owner whose destructor body marks it as no longer whole.
+class TOwner : public QWidget {
+public:
+    TOwner(QWidget* parent, bool& whole) : QWidget(parent), whole_(whole) { whole_ = true; }
+    ~TOwner() override { whole_ = false; }
+
+private:
+    bool& whole_;
+};
+
+void FillCounted(TCustomVirtualControl* c, int n)
+{
+    c->OnCreateFrame = [](TCustomVirtualControl*, TVirtualFrame*& frame) { frame = new TVirtualFrame; };
+    c->BeginUpdate();
+    for (int i = 0; i < n; ++i)
+        c->Add(new TCountedRow);
+    c->EndUpdate();
+}
+}
+
+// A control going with the widget that holds it is still whole when its rows go, so its own
+// class's release step frees them.
+TEST(VirtualDestruction, ARowReleaseOfTheControlsOwnClassRunsWhenItGoesWithItsParent)
+{
+    TCountedRow::live = 0;
+    auto* holder = new QWidget;
+    auto* panel = new QWidget(holder);
+    auto* control = new TOwningControl(panel);
+    FillCounted(control, 12);
+    ASSERT_EQ(TCountedRow::live, 12);
+    delete holder;
+    EXPECT_EQ(TCountedRow::live, 0);
+}
+
+// Rows go when the outermost widget that takes the control along starts to go, while the owner
+// between them (whose handlers the control calls) is still whole; nothing but the release is
+// called out after that.
+TEST(VirtualDestruction, RowsGoWhileTheOwnerIsWholeAndNothingElseIsCalledOut)
+{
+    TCountedRow::live = 0;
+    bool whole = false;
+    auto* window = new QWidget;
+    auto* owner = new TOwner(window, whole);
+    auto* panel = new QWidget(owner);
+    auto* control = new TVirtualControl(panel);
+    FillCounted(control, 8);
+    control->SetSelected(3);
+    int releasedWhole = 0, releasedBroken = 0, others = 0;
+    control->OnReleaseData = [&](TCustomVirtualControl*, TVirtualItem item) {
+        ++(whole ? releasedWhole : releasedBroken);
+        delete static_cast<TCountedRow*>(item.Data);
+    };
+    control->OnUnloadFrame = [&](TCustomVirtualControl*, TVirtualItem) { ++others; };
+    control->OnBeforeSelected = [&](TCustomVirtualControl*, int, bool&) { ++others; };
+    control->OnShowScrollbar = [&](TCustomVirtualControl*) { ++others; };
+    // A control moved in after its creation is watched where it now stands.
+    auto* moved = new TOwningControl(nullptr);
+    FillCounted(moved, 3);
+    moved->setParent(panel);
+    delete window;
+    EXPECT_EQ(releasedWhole, 8);
+    EXPECT_EQ(releasedBroken, 0);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(TCountedRow::live, 0);
+}
+
+// A widget that is no longer above the control does not take its rows when it goes, and a
+// control deleted on its own still releases its rows through its events.
+TEST(VirtualDestruction, OnlyWidgetsStillAboveTheControlTakeItsRows)
+{
+    TCountedRow::live = 0;
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    auto* control = new TVirtualControl(first);
+    FillCounted(control, 5);
+    control->OnReleaseData = [](TCustomVirtualControl*, TVirtualItem item) { delete static_cast<TCountedRow*>(item.Data); };
+    control->setParent(second);
+    delete first;
+    EXPECT_EQ(control->ItemCount(), 5);
+    EXPECT_EQ(TCountedRow::live, 5);
+    delete control;
+    EXPECT_EQ(TCountedRow::live, 0);
+    delete second;
 }
 
 TEST_F(VirtualControlTest, ReleaseDataRunsFromLastToFirst)
@@ -451,6 +621,41 @@ TEST_F(VirtualControlTest, UpdateBracketsFreezePaintingUntilTheLastEnd)
     vc->hide();
     EXPECT_EQ(vc->PaintLockCount(), 0);
     EXPECT_TRUE(vc->updatesEnabled());
+}
+
+// A lock taken while the control is shown and released while its parent is hidden: once the
+// parent is back the rows are painted again.
+TEST_F(VirtualControlTest, AHiddenParentLeavesNoLockBehind)
+{
+    auto* host = new QWidget(&window);
+    host->setGeometry(0, 0, 300, 95);
+    vc->setParent(host);
+    vc->move(0, 0);
+    vc->show();
+    host->show();
+    Fill(5);
+    vc->BeginUpdate();
+    host->hide();
+    vc->EndUpdate();
+    host->show();
+    vc->BeginUpdate();
+    vc->EndUpdate();
+    EXPECT_EQ(vc->PaintLockCount(), 0);
+    EXPECT_TRUE(vc->updatesEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.grab().toImage().pixelColor(250, 5), RowColour(0));
+
+    // Hidden itself while its parent is hidden, however deep the lock: released.
+    vc->BeginUpdate();
+    vc->BeginUpdate();
+    host->hide();
+    vc->hide();
+    EXPECT_EQ(vc->PaintLockCount(), 0);
+    vc->show();
+    host->show();
+    EXPECT_TRUE(vc->updatesEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.grab().toImage().pixelColor(250, 5), RowColour(0));
 }
 
 TEST_F(VirtualControlTest, ReloadRebindsEveryShownRowAndClearStaysQuiet)

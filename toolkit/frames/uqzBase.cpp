@@ -84,12 +84,10 @@ TStateButton* HelpButton(QWidget* parent, const QString& caption, const QString&
     auto* b = new TStateButton(parent);
     b->resize(19, 17);
     b->SetCaption(caption);
-    QFont font = b->Label()->font();
-    font.setBold(true);
-    b->Label()->setFont(font);
-    QPalette pal = b->Label()->palette();
-    pal.setColor(QPalette::WindowText, ToQColor(0x464646));
-    b->Label()->setPalette(pal);
+    TFont font = b->Font();
+    font.Face.setBold(true);
+    font.Color = 0x464646;
+    b->SetFont(font);
     b->DisplayDefault().SetColor(0xC0C0C0);
     b->DisplayDown().SetColor(0xADADAD);
     b->DisplayHover().SetColor(0xD3D3D3);

@@ -143,10 +143,22 @@ TZVKForm::TZVKForm(QWidget* parent) : TMainForm(parent)
     PaintSkin();
     PlaceHandle();
     UpdateCursors();
+}
 
+void TZVKForm::FormCreate()
+{
+    created_ = true;
     if (FormTools)
         for (TStateButton* b : findChildren<TStateButton*>())
             b->SetHoverNet(FormTools->HoverNet);
+}
+
+bool TZVKForm::event(QEvent* event)
+{
+    // Before the first show: the derived constructors are done by then.
+    if (event->type() == QEvent::Polish && !created_)
+        FormCreate();
+    return TMainForm::event(event);
 }
 
 void TZVKForm::PaintSkin()

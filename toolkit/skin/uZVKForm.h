@@ -20,12 +20,20 @@ public:
     void ApplyMaxConstraints() override;
     void ApplyMinConstraints() override;
 
+    // The form's creation step, once the derived forms have made their controls: every state
+    // button of the form joins the shared hover watchdog. A form that has more to do there runs
+    // it at the end of its own construction, first thing; any other form runs it before it is
+    // first shown.
+    virtual void FormCreate();
+
 protected:
     void UpdateCursors() override;
     void BringControlsToFront() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    bool created_ = false;
     void PaintSkin();
     void PlaceHandle();
 };

@@ -193,6 +193,19 @@ void TStateButton::SetCaption(const QString& text)
     label_->setText(text);
 }
 
+TFont TStateButton::Font() const
+{
+    return TFont{label_->font(), FromQColor(label_->palette().color(QPalette::WindowText))};
+}
+
+void TStateButton::SetFont(const TFont& font)
+{
+    label_->setFont(font.Face);
+    QPalette pal = label_->palette();
+    pal.setColor(QPalette::WindowText, ToQColor(font.Color));
+    label_->setPalette(pal);
+}
+
 void TStateButton::Assign(const TStateButton& source)
 {
     SetEnabled(source.enabled_);

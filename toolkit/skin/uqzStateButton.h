@@ -91,6 +91,10 @@ public:
     void SetBorderSides(TSides sides);
     QString Caption() const;
     void SetCaption(const QString& text);
+    // The label's font; setting copies the typeface, height, pitch, size and style, and the
+    // text colour.
+    TFont Font() const;
+    void SetFont(const TFont& font);
 
     TDefaultSet& DisplayDefault() { return displayDefault_; }
     TDisplaySet& DisplayDisabled() { return displayDisabled_; }

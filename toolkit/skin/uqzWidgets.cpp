@@ -290,6 +290,80 @@ void Realign(QWidget* parent)
     TAligner::Instance().Realign(parent);
 }
 
+// ---- tab order ----
+
+namespace {
+
+bool TakesKeyboard(const QWidget* w)
+{
+    return w->focusPolicy() != Qt::NoFocus && !w->focusProxy() && !w->isWindow();
+}
+
+// The parent's children that take the keyboard, each with the widgets inside it that do, in
+// the order of the window's focus chain. Tab runs round in a ring; the count starts after the
+// last widget outside the parent that Tab reaches before the parent's own (from the window's
+// first when the parent holds them all).
+std::vector<std::pair<QWidget*, std::vector<QWidget*>>> TabSegments(const QWidget* parent)
+{
+    std::vector<std::pair<QWidget*, std::vector<QWidget*>>> segments;
+    if (!parent)
+        return segments;
+    const QWidget* window = parent->window();
+    const QWidget* start = window;
+    for (QWidget* w = parent->previousInFocusChain(); w && w != parent && w != window; w = w->previousInFocusChain())
+        if (TakesKeyboard(w) && !parent->isAncestorOf(w)) {
+            start = w;
+            break;
+        }
+    QWidget* w = start->nextInFocusChain();
+    for (int guard = 0; w && w != start && guard < 100000; ++guard, w = w->nextInFocusChain()) {
+        if (!TakesKeyboard(w))
+            continue;
+        QWidget* child = w;
+        while (child && child->parentWidget() != parent)
+            child = child->parentWidget();
+        if (!child || child->isWindow())
+            continue;
+        auto it = std::find_if(segments.begin(), segments.end(), [child](const auto& s) { return s.first == child; });
+        if (it == segments.end())
+            segments.push_back({child, {w}});
+        else
+            it->second.push_back(w);
+    }
+    return segments;
+}
+
+}
+
+int TabOrder(const QWidget* control)
+{
+    const auto segments = TabSegments(control->parentWidget());
+    for (size_t i = 0; i < segments.size(); ++i)
+        if (segments[i].first == control)
+            return int(i);
+    return -1;
+}
+
+void SetTabOrder(QWidget* control, int order)
+{
+    auto segments = TabSegments(control->parentWidget());
+    auto it = std::find_if(segments.begin(), segments.end(), [control](const auto& s) { return s.first == control; });
+    if (it == segments.end())
+        return;
+    auto moved = *it;
+    segments.erase(it);
+    order = std::clamp(order, 0, int(segments.size()));
+    segments.insert(segments.begin() + order, moved);
+    // Rewire the chain so that the segments follow each other in the new order.
+    QWidget* previous = nullptr;
+    for (const auto& segment : segments)
+        for (QWidget* w : segment.second) {
+            if (previous)
+                QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
+}
+
 // ---- clock and cursor ----
 
 namespace {
@@ -350,8 +424,10 @@ void TImage::Prepare()
 {
     shown_ = picture_;
     if (transparent_ && !shown_.isNull()) {
+        // The pixmap's own mask: pixels of the key colour go transparent (the image's mask of
+        // the same name would come out the other way round as a bitmap).
         const QImage image = picture_.toImage();
-        shown_.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskOutColor)));
+        shown_.setMask(picture_.createMaskFromColor(image.pixelColor(0, image.height() - 1), Qt::MaskInColor));
     }
     update();
 }

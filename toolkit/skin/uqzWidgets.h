@@ -4,6 +4,7 @@
 // replaced, so that those rules are testable).
 
 #include <QColor>
+#include <QFont>
 #include <QPixmap>
 #include <QPoint>
 #include <QWidget>
@@ -19,6 +20,13 @@ QColor ToQColor(TColour colour);
 TColour FromQColor(const QColor& colour);
 // The platform's button-face colour, the default background of a state button's looks.
 TColour SystemButtonFace();
+
+// A font as the forms' controls carry it: the typeface with its height, pitch and style, and
+// the colour of the text drawn in it.
+struct TFont {
+    QFont Face;
+    TColour Color = 0;
+};
 
 // ---- colour roles ----
 // The role a control's background colour plays in the scheme. It is a property of its own
@@ -66,6 +74,13 @@ void Realign(QWidget* parent);
 // The class library's own Visible flag: set unless the widget was explicitly hidden,
 // whatever its ancestors are.
 bool VisibleFlag(const QWidget* control);
+
+// ---- tab order ----
+// A control's place in the order Tab goes through the controls beside it (its parent's
+// children that take the keyboard, themselves or inside), from 0; -1 when it takes none.
+int TabOrder(const QWidget* control);
+// Moves the control to that place (clamped); the others keep their order around it.
+void SetTabOrder(QWidget* control, int order);
 
 // ---- clock and cursor ----
 // Milliseconds of a steady clock, wrapping at 32 bits like the system tick count.

@@ -1,6 +1,7 @@
 #include "uqzControl.h"
 
 #include "uqzGlobals.h"
+#include "uqzWidgets.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -93,8 +94,9 @@ void TBasePanel::resizeEvent(QResizeEvent* event)
 TCustomVirtualControl::TCustomVirtualControl(QWidget* parent) : QFrame(parent), FPaintLock(this)
 {
     resize(200, 100);
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Base);
+    // The window colour, as every control with a colour role has it, so that recolouring
+    // reaches what is painted.
+    SetControlColour(this, 0xFFFFFF);
 
     FEdit = new TVirtualHiddenEdit(this);
     FEdit->move(0, 0);
@@ -110,6 +112,7 @@ TCustomVirtualControl::TCustomVirtualControl(QWidget* parent) : QFrame(parent), 
     FHolder->hide();
 
     ArrangeParts();
+    WatchAncestors();
 }
 
 TCustomVirtualControl::~TCustomVirtualControl()
@@ -123,11 +126,50 @@ TCustomVirtualControl::~TCustomVirtualControl()
             delete frames[f];
         frames.clear();
     }
+    // Deleted on its own: only this class's release step is left to run.
+    ReleaseItems();
+}
+
+void TCustomVirtualControl::WatchAncestors()
+{
+    for (const QMetaObject::Connection& c : FAncestorWatch)
+        disconnect(c);
+    FAncestorWatch.clear();
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        FAncestorWatch.push_back(connect(w, &QObject::destroyed, this, [this](QObject* gone) { AncestorGoing(gone); }));
+}
+
+void TCustomVirtualControl::AncestorGoing(QObject* Gone)
+{
+    // A widget announces its end before it deletes its children, so the control is still whole
+    // here: its rows go now, through every release step of its class, and the control calls
+    // out no more. Of all the widgets above it, the outermost that goes tells it first, while
+    // the ones in between are still whole too.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (w == Gone) {
+            FDestroying = true;
+            FSelected = -1;
+            Window.clear();
+            ReleaseItems();
+            return;
+        }
+}
+
+void TCustomVirtualControl::ReleaseItems()
+{
+    // The frames may be gone already: their items only forget them.
     for (int i = int(FItems.size()) - 1; i >= 0; --i) {
         FItems[i].Frame = nullptr;
         DoReleaseData(FItems[i]);
     }
     FItems.clear();
+}
+
+bool TCustomVirtualControl::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        WatchAncestors();
+    return QFrame::event(event);
 }
 
 // ---- parts and geometry ----
@@ -206,27 +248,27 @@ void TCustomVirtualControl::SetTabStop(bool Value)
 
 QColor TCustomVirtualControl::Color() const
 {
-    return palette().color(QPalette::Base);
+    return ToQColor(ControlColour(this));
 }
 
 void TCustomVirtualControl::SetColor(const QColor& Value)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, Value);
-    setPalette(p);
+    SetControlColour(this, FromQColor(Value));
 }
 
 void TCustomVirtualControl::setVisible(bool visible)
 {
     // A control about to vanish never keeps itself frozen, however deep the lock was.
-    if (!visible && isVisible())
+    if (!visible && VisibleFlag(this))
         FPaintLock.Release();
     QFrame::setVisible(visible);
 }
 
 void TCustomVirtualControl::LockPaint(bool Lock)
 {
-    if (!isVisible())
+    // The control's own flag, as the frames have it: a parent hidden meanwhile must not keep
+    // a lock from being released.
+    if (!VisibleFlag(this))
         return;
     if (Lock)
         FPaintLock.Lock();
@@ -525,7 +567,7 @@ void TCustomVirtualControl::ReleaseScrolledOut()
 
 void TCustomVirtualControl::FireShowScrollbar()
 {
-    if (OnShowScrollbar)
+    if (OnShowScrollbar && !FDestroying)
         OnShowScrollbar(this);
 }
 
@@ -761,13 +803,14 @@ int TCustomVirtualControl::IndexOfFrame(TVirtualFrame* Frame)
 
 void TCustomVirtualControl::FireItemEvent(const TVirtualEvent& Event, const TVirtualItem& Item)
 {
-    if (Event)
+    // Once going, only the rows' release is called out.
+    if (Event && (!FDestroying || &Event == &OnReleaseData))
         Event(this, Item);
 }
 
 void TCustomVirtualControl::DoAfterSelected()
 {
-    if (OnAfterSelected)
+    if (OnAfterSelected && !FDestroying)
         OnAfterSelected(this);
 }
 
@@ -798,14 +841,14 @@ void TCustomVirtualControl::DoReleaseData(TVirtualItem& Item)
 
 void TCustomVirtualControl::DoLoadSelected()
 {
-    if (OnLoadSelected && FSelected >= 0 && FSelected < ItemCount())
+    if (OnLoadSelected && !FDestroying && FSelected >= 0 && FSelected < ItemCount())
         OnLoadSelected(this, FItems[FSelected]);
 }
 
 bool TCustomVirtualControl::DoBeforeSelected(int NewIndex)
 {
     bool allow = true;
-    if (OnBeforeSelected)
+    if (OnBeforeSelected && !FDestroying)
         OnBeforeSelected(this, NewIndex, allow);
     return allow;
 }
@@ -835,6 +878,8 @@ void TCustomVirtualControl::SetSelected(int NewIndex)
 
 void TCustomVirtualControl::FrameEventHandler(TVirtualFrame* Sender, int EventID)
 {
+    if (FDestroying)
+        return;
     if (EventID != VirtualFrameEvent::Focus && EventID != VirtualFrameEvent::Select && !OnFrameEvent)
         return;
     for (int s = 0; s < int(Window.size()); ++s) {

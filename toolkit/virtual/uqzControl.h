@@ -4,6 +4,7 @@
 // type and bound to an item only while that item is on screen.
 
 #include "uqzRedraw.h"
+#include "uqzWidgets.h"
 #include "uqzvFrame.h"
 
 #include <QFrame>
@@ -196,6 +197,10 @@ public:
     void SetBorderOuter(TFrameStyleEx Value);
     bool TabStop() const;
     void SetTabStop(bool Value);
+    // The control's place in the Tab order among the controls beside it; its hidden edit is
+    // what takes the keyboard.
+    int TabOrder() const { return ::TabOrder(this); }
+    void SetTabOrder(int Value) { ::SetTabOrder(this, Value); }
     QColor Color() const;
     void SetColor(const QColor& Value);
 
@@ -210,6 +215,7 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    bool event(QEvent* event) override;
     // ---- overridable steps (each Do step fires its On event when assigned) ----
     virtual void DoAfterSelected();
     virtual void BeforeClear();
@@ -289,6 +295,11 @@ protected:
 
 private:
     friend class TVirtualHiddenEdit;
+    // Every row's release step, from the last row to the first; the rows are gone after.
+    void ReleaseItems();
+    // The control's rows go while it is still whole: when a widget above it starts to go.
+    void WatchAncestors();
+    void AncestorGoing(QObject* Gone);
     void ScrollbarAction(int Action);
     void ScrollbarReleased();
     void FireShowScrollbar();
@@ -305,7 +316,10 @@ private:
     QScrollBar* FScrollbarControl = nullptr;
     QLineEdit* FEdit = nullptr;
     QWidget* FHolder = nullptr;
+    // Set once the control is going (its own end or a widget above it going): it lays out
+    // nothing and calls out to no event any more, but the rows' release.
     bool FDestroying = false;
+    std::vector<QMetaObject::Connection> FAncestorWatch;
 };
 
 // The control as screens place it.

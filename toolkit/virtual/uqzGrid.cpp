@@ -34,7 +34,8 @@ bool TCustomVirtualGrid::HasChildren(int Index)
 
 void TCustomVirtualGrid::NotifyParent(int Index, quint16 Group, bool Contracted)
 {
-    if (Index < 0 || Index >= ItemCount())
+    // Only rows in the window have frames; the window runs in row order.
+    if (Window.empty() || Index < Window.front() || Index > Window.back() || Index >= ItemCount())
         return;
     if (TVirtualFrame* frame = FItems[size_t(Index)].Frame)
         Contracted ? frame->ShowContracted(Group) : frame->ShowExpanded(Group);

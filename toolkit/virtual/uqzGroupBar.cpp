@@ -11,31 +11,23 @@ TVirtualGroupBar::TVirtualGroupBar(QWidget* parent) : TCustomVirtualGrid(parent)
     SetColor(palette().color(QPalette::Button));
 }
 
-TVirtualGroupBar::~TVirtualGroupBar()
-{
-    // The control's own destructor no longer reaches this class's release step.
-    for (int i = ItemCount() - 1; i >= 0; --i)
-        DoReleaseData(FItems[size_t(i)]);
-}
-
 void TVirtualGroupBar::AddCaption(const QString& Text)
 {
-    auto* text = new QString(Text);
-    try {
-        TCustomVirtualControl::AddItem(GroupBarRow::Caption, 0, 0, text);
-    } catch (...) {
-        delete text;
-        throw;
-    }
+    AddRow(GroupBarRow::Caption, 0, Text);
 }
 
 void TVirtualGroupBar::AddOption(const QString& Text)
 {
-    auto* text = new QString(Text);
+    AddRow(GroupBarRow::Option, 1, Text);
+}
+
+void TVirtualGroupBar::AddRow(qint32 TypeID, qint16 Level, const QString& Text)
+{
+    FTexts.push_back(std::make_unique<QString>(Text));
     try {
-        TCustomVirtualControl::AddItem(GroupBarRow::Option, 1, 0, text);
+        TCustomVirtualControl::AddItem(TypeID, Level, 0, FTexts.back().get());
     } catch (...) {
-        delete text;
+        FTexts.pop_back();
         throw;
     }
 }
@@ -63,7 +55,12 @@ void TVirtualGroupBar::DoLoadFrame(TVirtualItem& Item)
 
 void TVirtualGroupBar::DoReleaseData(TVirtualItem& Item)
 {
-    delete static_cast<QString*>(Item.Data);
+    // Rows go from the last to the first, so the text is found at the end.
+    for (auto it = FTexts.rbegin(); it != FTexts.rend(); ++it)
+        if (it->get() == Item.Data) {
+            FTexts.erase(std::next(it).base());
+            break;
+        }
     Item.Data = nullptr;
 }
 

@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 // Frame ids a group-bar row fires.
 namespace GroupBarEvent {
 constexpr int Click = 10001;
@@ -44,7 +47,6 @@ public:
     }
 
     explicit TVirtualGroupBar(QWidget* parent = nullptr);
-    ~TVirtualGroupBar() override;
 
     TGroupBarFrameClass CaptionFrameClass;
     TGroupBarFrameClass OptionFrameClass;
@@ -63,4 +65,10 @@ protected:
     void DoLoadFrame(TVirtualItem& Item) override;
     void DoReleaseData(TVirtualItem& Item) override;
     void DoFrameEvent(TVirtualItem& Item, int ItemIndex, int EventID) override;
+
+private:
+    void AddRow(qint32 TypeID, qint16 Level, const QString& Text);
+    // The rows' texts, in row order; each row's data points at its own. Held here, they go
+    // with the bar however it goes.
+    std::vector<std::unique_ptr<QString>> FTexts;
 };

@@ -50,7 +50,9 @@ int TCustomVirtualList::GeoItemCount() const { return ItemCount(); }
 int TCustomVirtualList::GeoLastIndex() const { return Self()->LastIndex(); }
 bool TCustomVirtualList::GeoItemVisible(int& index, bool forward) const { return Self()->ItemVisible(index, forward); }
 int TCustomVirtualList::GeoRowTop(int index) const { return FItems[size_t(index)].Top; }
-int TCustomVirtualList::GeoRowHeight(int index) const { return RowHeight(index); }
+// What fits is counted with a row designed without height as one pixel, or such rows would fit
+// without end.
+int TCustomVirtualList::GeoRowHeight(int index) const { return std::max(RowHeight(index), 1); }
 int TCustomVirtualList::GeoTopToScrollPos(int top) const { return Self()->TopToScrollPos(top); }
 int TCustomVirtualList::GeoIndexAtPixel(int y, bool roundUp) const { return Self()->IndexAtPixel(y, roundUp); }
 int TCustomVirtualList::GeoIndexOfTop(int top) const { return IndexOfTop(top); }

@@ -1,14 +1,13 @@
 #pragma once
 // Row bookkeeping of the variable-height list and the grid, kept apart from the widgets so that
 // it can be reasoned about (and measured) on its own: visible geometry over fixed row tops,
-// scrolling arithmetic, and the contracted ranges with the hidden-top lists of the grid.
+// scrolling arithmetic, and the contracted ranges with the hidden rows of the grid.
 
 #include <QtGlobal>
 
+#include <bit>
 #include <climits>
 #include <functional>
-#include <memory>
-#include <set>
 #include <vector>
 
 // What the bookkeeping needs to know about the rows; the control answers from its items.
@@ -23,41 +22,24 @@ public:
     virtual int TypeHeight(int typeID) const = 0;
 };
 
-// The hidden rows of one row type: a sorted set of row tops, drawn from the tops of all rows of
-// the type (appended as rows come), with a Fenwick count over them so that inserting, removing
-// and counting below a pixel are logarithmic however many rows are hidden.
-class THiddenTops {
+// A set of row indexes kept as a tree of 64-bit words (one bit a row at the bottom, one bit a
+// word of the level below above it): membership, insertion, removal and the next or previous
+// member each cost a few word operations per level, four levels for sixteen million rows.
+class TRowBits {
 public:
-    void AppendRow(int top);
-    void ClearRows();
-    int RowCount() const { return int(all_.size()); }
-    // False when the top is not a row of the type or is already hidden (or shown).
-    bool Hide(int top);
-    bool Show(int top);
-    void ShowAll();
+    bool Contains(int i) const;
+    // False when i was already a member (Insert) or was none (Erase).
+    bool Insert(int i);
+    bool Erase(int i);
+    // The first member at or after i, and the last at or before i; -1 when there is none.
+    int Next(int i) const;
+    int Prev(int i) const;
     int Count() const { return count_; }
-    // Hidden tops below Y, and the top of the Kth hidden row (1-based).
-    int CountBelow(int y) const;
-    int KthTop(int k) const;
-    std::vector<int> Tops() const;
-    // The rebuild: flags set row by row, the counts computed once at the end.
-    // Marks the row at Top, searching forward from Cursor (tops come in ascending order).
-    void MarkForward(int top, size_t& cursor)
-    {
-        while (cursor < all_.size() && all_[cursor] < top)
-            ++cursor;
-        if (cursor < all_.size() && all_[cursor] == top)
-            hid_[cursor] = 1;
-    }
-    int OrdinalOf(int top) const;
-    void Recount();
+    void Clear();
 
 private:
-    void Add(int ordinal, int delta);
-    int Prefix(int n) const;
-    std::vector<int> all_;
-    std::vector<quint8> hid_;
-    std::vector<int> tree_; // 1-based
+    void Grow(int i);
+    std::vector<std::vector<quint64>> levels_;
     int count_ = 0;
 };
 
@@ -84,16 +66,22 @@ inline bool GroupMatches(quint16 requested, quint16 group)
     return requested == 0 || (requested == group && group <= 255);
 }
 
-// The grid's hierarchy state: contracted ranges in three orders and, per row type, the tops of
-// the hidden rows. Rows are read through the source; nothing here owns rows.
+// The grid's hierarchy state: the contracted ranges in their orders (by first row, by level then
+// first row, and so by parent) and the hidden rows with a Fenwick sum of their
+// heights in row order, so that positions, counts and the row at a pixel cost one descent,
+// however many rows there are. Rows are read through the source, once each, into compact
+// arrays; nothing here owns rows.
 class TRowRanges {
 public:
     explicit TRowRanges(const IRowSource& rows) : rows_(rows) {}
     TRowRanges(const TRowRanges&) = delete;
     TRowRanges& operator=(const TRowRanges&) = delete;
 
-    // Over this many rows touched in one update the hidden lists are rebuilt from the ranges.
+    // Over this many rows touched in one update the hidden rows are rebuilt from the ranges.
     int RebuildThreshold = 100;
+    // Rows found through the compact blocks where they can be (tests turn it off to check the
+    // walk over the rows' own tops, which must agree).
+    bool CompactLookups = true;
 
     // Update-state flags of the grid (queued kind, rebuild pending).
     bool Contracting = false;
@@ -103,8 +91,8 @@ public:
     // ---- hierarchy ----
     bool HasChildren(int index) const;
     bool IsContracted(int index, quint16 group) const;
-    bool HasRanges() const { return !byFirst_.empty(); }
-    int RangeCount() const { return int(byFirst_.size()); }
+    bool HasRanges() const { return firsts_.Count() != 0; }
+    int RangeCount() const { return firsts_.Count(); }
     // Ranges in first-row order (for tests and diagnostics).
     std::vector<TContractRange> Ranges() const;
 
@@ -119,7 +107,8 @@ public:
     }
     // The last visible row, -1 when there is none.
     int LastVisibleIndex() const;
-    // Height of the hidden rows above pixel Y (raw coordinates).
+    // Height of the hidden rows above pixel Y (raw coordinates); a hidden row that Y cuts
+    // counts only with its part above Y.
     qint64 HiddenHeightAbove(int y) const;
     int TopToScrollPos(int top) const { return int(top - HiddenHeightAbove(top)); }
     int HiddenCount() const;
@@ -146,7 +135,7 @@ public:
     // The queue at the end of an update, performed in order; Performed is told of each one.
     // Answers 1 after contracts, 2 after expands, 0 when nothing was queued.
     int PerformQueued(const std::function<void(const TGridRequest&, bool contract)>& performed);
-    // Rebuilds of the hidden lists so far (the row-by-row path leaves it alone).
+    // Rebuilds of the hidden rows so far (the row-by-row path leaves it alone).
     int Rebuilds = 0;
     // Every range gone and every row shown, as for an expand of everything.
     void DropAll();
@@ -157,63 +146,170 @@ public:
     std::vector<int> ContractLevelRows(qint16 level) const;
     std::vector<int> ExpandLevelParents(qint16 level) const;
 
-    // Hidden tops of one row type (ascending); empty when the type has none.
+    // Tops of the hidden rows of one row type (ascending); empty when the type has none.
     std::vector<int> HiddenTops(int typeID) const;
 
 private:
-    struct THidden {
+    struct TLevelFirsts {
+        qint16 Level;
+        TRowBits Firsts;
+    };
+    struct TType {
         int TypeID;
-        THiddenTops Tops;
-        size_t Cursor = 0; // the rebuild's walk
+        int Height;
+        int Hidden;
+    };
+    struct TRow {
+        qint16 Level;
+        quint16 Group;
+    };
+    // Rows are taken in blocks of 64: a Fenwick tree over the blocks' hidden heights, small
+    // enough to stay in the cache, and a short walk inside one block. Node b holds the top of
+    // block b's first row and the Fenwick sum of blocks b - lowbit(b) .. b - 1, side by side, so
+    // that a descent reads one place per step. Each block also keeps its rows' hidden flags in a
+    // word, and the rows' types are kept as codes of 2 bits (up to 4 types) or 4 bits (up to
+    // 16), so that the walk reads no per-row array at all.
+    static constexpr int BlockShift = 6;
+    static constexpr int BlockRows = 1 << BlockShift;
+    static constexpr int MaxCodeBits = 4;
+    struct TNode {
+        qint32 Top = 0;
+        qint32 Sum = 0;
     };
 
-    TContractRange* NewRange();
-    void Recycle(TContractRange* r);
-    THidden& HiddenFor(int typeID) const;
-    // Takes in the rows added since the last call (all again after the rows were cleared).
+    // ---- rows ----
+    // Takes in the rows added since the last call (all again after the rows were cleared) and
+    // follows a change of a type's height.
     void Sync() const;
+    void ClearRows() const;
+    void SetCode(int index, int type) const;
+    bool Hidden(int index) const { return (hidden_[size_t(index) >> BlockShift] >> (index & (BlockRows - 1))) & 1; }
+    // The row's type, from the codes while every type has one.
+    int TypeAt(int index) const
+    {
+        if (!coded_)
+            return type_[size_t(index)];
+        const size_t bit = size_t(index) * size_t(codeBits_);
+        return int(codes_[bit / 64] >> (bit % 64)) & ((1 << codeBits_) - 1);
+    }
+    int RowHeight(int index) const { return types_[size_t(TypeAt(index))].Height; }
+    // Rows are located through the blocks alone while every type has a code and the rows' tops
+    // follow the type heights; otherwise through the rows' own tops.
+    bool BlocksSuffice() const { return CompactLookups && coded_ && topsFollow_; }
+    // The hidden rows are exactly the rows of the ranges: no request half done.
+    bool Settled() const { return !Contracting && !Expanding && !RebuildAll && marked_.empty(); }
+    // The first shown row at or after Index (forward) or at or before it, by the hidden flags;
+    // -1 when there is none, -2 when it lies too far for a quick look.
+    int ShownFrom(int index, bool forward) const;
+    void BuildSums() const;
+    // Hidden height of the blocks before block b, and of the rows before row i.
+    qint64 BlocksBefore(int b) const;
+    qint64 SumBefore(int index) const;
+    void AddSum(int index, int delta);
+    // The Fenwick descent over the blocks: B becomes the last block after 0 for which Take
+    // holds (Take(node, hidden height before the node's block)), Sum the hidden height before
+    // it. Take must hold for a prefix of the blocks only.
+    template <class F>
+    void DescendBlocks(int& b, qint64& sum, const F& take) const
+    {
+        const int blocks = int(block_.size()) - 1;
+        for (int step = blocks > 1 ? int(std::bit_floor(unsigned(blocks - 1))) : 0; step > 0; step /= 2) {
+            const int m = b + step;
+            if (m <= blocks - 1) {
+                const TNode& node = block_[size_t(m)];
+                if (take(node, sum + node.Sum)) {
+                    b = m;
+                    sum += node.Sum;
+                }
+            }
+        }
+    }
     void Hide(int index);
     void Show(int index);
+    void HideRun(int first, int last);
+
+    // ---- ranges ----
+    // A record for a range starting at First. Records of ranges made in row order lie in row
+    // order, so that walks over all ranges read them one after the other.
+    int NewRange(int first);
+    void Retire(int id);
+    // Drops the records of ranges that are gone and puts the rest back in row order.
+    void Repack();
+    // Every range (marked ones included) in first-row order.
+    template <class F>
+    void ForEachRange(const F& visit) const
+    {
+        if (ordered_) {
+            for (size_t id = 0; id < pool_.size(); ++id)
+                if (pool_[id].Parent >= 0)
+                    visit(int(id));
+        } else {
+            for (int f = firsts_.Next(0); f >= 0; f = firsts_.Next(f + 1))
+                visit(RangeAt(f));
+        }
+    }
+    TContractRange& Range(int id) { return pool_[size_t(id)]; }
+    const TContractRange& Range(int id) const { return pool_[size_t(id)]; }
+    // The ranges of a parent row, in first-row order: the ranges one level below it that start
+    // inside its subtree, which follow each other in that level's order. Visit(id) answers
+    // false to stop.
+    template <class F>
+    void ForRangesOf(int parent, const F& visit) const
+    {
+        if (parent < 0 || parent >= synced_)
+            return;
+        const TRowBits* firsts = FindLevelFirsts(qint16(row_[size_t(parent)].Level + 1));
+        if (!firsts)
+            return;
+        for (int f = firsts->Next(parent + 1); f >= 0; f = firsts->Next(f + 1)) {
+            const int id = RangeAt(f);
+            if (Range(id).Parent != parent || !visit(id))
+                return;
+        }
+    }
+    int RangeAt(int first) const { return slot_[size_t(first)]; }
+    TRowBits& LevelFirsts(qint16 level);
+    const TRowBits* FindLevelFirsts(qint16 level) const;
+    void InsertRange(int id);
+    void EraseRange(int id);
     void ContractParent(int parent, quint16 group, bool recursive, bool requested, int& cursor);
-    void InsertRange(TContractRange* r);
     void RemoveMarked();
+    void Tidy();
     void MarkExpanded(const std::vector<TGridRequest>& queue, size_t count);
     void Rebuild();
     const TContractRange* Enclosing(int index) const;
 
-    struct TLessFirst {
-        bool operator()(const TContractRange* a, const TContractRange* b) const { return a->First < b->First; }
-    };
-    struct TLessLevel {
-        bool operator()(const TContractRange* a, const TContractRange* b) const
-        {
-            return a->Level != b->Level ? a->Level < b->Level : a->First < b->First;
-        }
-    };
-    // Parent, then group; the first row keeps several runs of one group apart.
-    struct TLessParent {
-        bool operator()(const TContractRange* a, const TContractRange* b) const
-        {
-            if (a->Parent != b->Parent)
-                return a->Parent < b->Parent;
-            if (a->Group != b->Group)
-                return a->Group < b->Group;
-            return a->First < b->First;
-        }
-    };
-    using TByParent = std::set<TContractRange*, TLessParent>;
-    TByParent::const_iterator FirstOfParent(int index, quint16 group) const;
-
     const IRowSource& rows_;
-    // The three orders of the ranges; ordered sets keep every lookup and change logarithmic.
-    std::set<TContractRange*, TLessFirst> byFirst_;
-    std::set<TContractRange*, TLessLevel> byLevel_;
-    TByParent byParent_;
-    std::vector<TContractRange*> marked_; // being expanded away
-    std::vector<std::unique_ptr<TContractRange>> arena_;
-    std::vector<TContractRange*> free_;
-    mutable std::vector<THidden> hidden_; // sorted by TypeID
+
+    // The rows as read (their tops stay with the source): level and group side by side, the type
+    // apart (the blocks' codes stand for it); the blocks.
+    mutable std::vector<TRow> row_;
+    mutable std::vector<quint16> type_; // into types_
+    mutable std::vector<quint64> hidden_; // a bit a row, a word a block
+    mutable std::vector<quint64> codes_;  // codeBits_ a row
+    mutable int codeBits_ = 2;
+    mutable bool coded_ = true;
+    mutable bool topsFollow_ = true;
+    mutable qint64 nextTop_ = 0; // the top after the last row taken in, by its type's height
+    mutable std::vector<quint8> seen_; // scratch of the hidden-height walk, by type
+    mutable std::vector<TNode> block_ = std::vector<TNode>(1); // one more than the blocks
+    mutable std::vector<TType> types_;
     mutable int synced_ = 0;
+    mutable int hiddenTotal_ = 0;
+
+    // The ranges: records by id (a Parent of -1 marks a record no longer used), the id of the
+    // range starting at each row, the orders by first row and by level (the parent order
+    // follows from the level order, see ForRangesOf).
+    std::vector<TContractRange> pool_;
+    std::vector<int> free_;    // unused records to take again once the order is lost anyway
+    int unused_ = 0;           // records no longer used
+    bool ordered_ = true;      // the records in use lie in first-row order
+    int lastFirst_ = -1;       // the greatest first row of a record made while in order
+    int tidied_ = 0;           // Rebuilds at the last tidying
+    std::vector<int> slot_;        // by first row; valid where a range starts
+    TRowBits firsts_;
+    std::vector<TLevelFirsts> levels_; // ascending level
+    std::vector<int> marked_;          // being expanded away
     std::vector<TGridRequest> requests_;
 };
 

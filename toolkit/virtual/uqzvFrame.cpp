@@ -1,15 +1,17 @@
 #include "uqzvFrame.h"
 
 #include <QFont>
-#include <QPalette>
+#include "uqzWidgets.h"
 
 TVirtualFrame::TVirtualFrame(QWidget* parent) : QWidget(parent)
 {
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(8);
     setFont(f);
+    // Painted in its own colour, the one recolouring by role sets; until it has one, in its
+    // list's.
     setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Base);
+    SetColourRole(this, crWindow);
     resize(DesignWidth, DesignHeight);
 }
 

@@ -27,8 +27,6 @@ public:
     TFrameCallback Callback;
     // True while the frame is bound to an item.
     bool InUse = false;
-    // Colour role of the frame (window colour).
-    int ColourRole = 4;
 
     // Called on the frame of a parent row after a group under it was contracted or expanded.
     virtual void ShowContracted(quint16 Group);
