@@ -7,6 +7,7 @@
 #include "../core/protocol_wire.h"
 #include "support_gateway.h"
 #include "uZVKCodes.h"
+#include "uZVKScreen.h"
 #include "uqzBase.h"
 #include "uqzStateButton.h"
 
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -98,6 +100,18 @@ protected:
         Gateway().SetSettings({{"ip_info_wait", 0}});
     }
     void TearDown() override { ResetRun(); }
+
+    // The demo member logged in on a master of its own: the session most screens start from.
+    // Call through ASSERT_NO_FATAL_FAILURE.
+    static void LogInDemo(std::unique_ptr<TZVKMaster>& master)
+    {
+        master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
+        ASSERT_TRUE(master->Open());
+        master->MemberName = QStringLiteral("demo");
+        master->Password = QStringLiteral("demo");
+        RunRequest([&] { master->Login(); });
+        ASSERT_EQ(master->Result, 0);
+    }
 
     TWorkerCapture workers;
 };

@@ -47,12 +47,7 @@ protected:
     {
         AppSessionTest::SetUp();
         Ignored = {TOwnerCode::ServerSetChanged};   // after every call; the area's business
-        master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
-        ASSERT_TRUE(master->Open());
-        master->MemberName = QStringLiteral("demo");
-        master->Password = QStringLiteral("demo");
-        RunRequest([&] { master->Login(); });
-        ASSERT_EQ(master->Result, 0);
+        ASSERT_NO_FATAL_FAILURE(LogInDemo(master));
         Gateway().Clear();
         TfmeBetScreen::UrlOpener = [this](const QUrl& url) {
             opened << url;

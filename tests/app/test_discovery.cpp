@@ -116,12 +116,7 @@ protected:
         AppSessionTest::SetUp();
         // Some tests put logos in the cache that are JPEG in name only.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg=false"));
-        master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
-        ASSERT_TRUE(master->Open());
-        master->MemberName = QStringLiteral("demo");
-        master->Password = QStringLiteral("demo");
-        RunRequest([&] { master->Login(); });
-        ASSERT_EQ(master->Result, 0);
+        ASSERT_NO_FATAL_FAILURE(LogInDemo(master));
         Gateway().Clear();
         TfmeDiscovery::UrlOpener = [this](const QUrl& url) {
             opened << url;

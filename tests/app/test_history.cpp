@@ -78,12 +78,7 @@ protected:
     {
         AppSessionTest::SetUp();
         Ignored = {TOwnerCode::ServerSetChanged};
-        master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
-        ASSERT_TRUE(master->Open());
-        master->MemberName = QStringLiteral("demo");
-        master->Password = QStringLiteral("demo");
-        RunRequest([&] { master->Login(); });
-        ASSERT_EQ(master->Result, 0);
+        ASSERT_NO_FATAL_FAILURE(LogInDemo(master));
         Gateway().Clear();
 
         // The member area's layout: the screen above the shared grid with its pager and footer.

@@ -48,12 +48,7 @@ protected:
     {
         AppSessionTest::SetUp();
         SetBrowserFactory([this](QWidget* parent) -> TEmbeddedWB* { return browser = new TFakeBrowser(parent); });
-        master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
-        ASSERT_TRUE(master->Open());
-        master->MemberName = QStringLiteral("demo");
-        master->Password = QStringLiteral("demo");
-        RunRequest([&] { master->Login(); });
-        ASSERT_EQ(master->Result, 0);
+        ASSERT_NO_FATAL_FAILURE(LogInDemo(master));
 
         host = std::make_unique<QWidget>();
         host->resize(392, 339);

@@ -107,12 +107,7 @@ protected:
         decoderMessages.clear();
         previousHandler = qInstallMessageHandler(CatchDecoderMessages);
         SetBrowserFactory([](QWidget* parent) -> TEmbeddedWB* { return new TPlainBrowser(parent); });
-        master = std::make_unique<TZVKMaster>([](TProxy*, int) {});
-        ASSERT_TRUE(master->Open());
-        master->MemberName = QStringLiteral("demo");
-        master->Password = QStringLiteral("demo");
-        RunRequest([&] { master->Login(); });
-        ASSERT_EQ(master->Result, 0);
+        ASSERT_NO_FATAL_FAILURE(LogInDemo(master));
         host = std::make_unique<QWidget>();
         host->resize(1000, 760);
         top = new QWidget(host.get());
