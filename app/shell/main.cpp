@@ -2,6 +2,7 @@
 // whose client frame connects to the gateway; then the event loop.
 
 #include "uFormTools.h"
+#include "uqzCurl.h"
 #include "uHTMLHint.h"
 #include "uiMain.h"
 #include "uqzEnvironment.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
 
     PreferX11Platform(argc, argv);
     TApplication app(argc, argv);
+    // libcurl loads while the window is built, for the session that opens with it.
+    Curl::Preload();
     SetApplicationHintTimings(ClientHintTimings);
 
     BuildKind = 2;

@@ -5,7 +5,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <curl/curl.h>
+#include "uqzCurl.h"
 
 namespace {
 const QString kEnvelopeNS = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
@@ -37,13 +37,13 @@ size_t WriteBody(char* ptr, size_t size, size_t count, void* user)
 }
 
 struct TCurlHandle {
-    CURL* curl = curl_easy_init();
+    CURL* curl = Curl::easy_init();
     curl_slist* headers = nullptr;
     ~TCurlHandle()
     {
-        curl_slist_free_all(headers);
+        Curl::slist_free_all(headers);
         if (curl)
-            curl_easy_cleanup(curl);
+            Curl::easy_cleanup(curl);
     }
 };
 }
@@ -163,35 +163,35 @@ QString TSOAPServerGate::Send(const QString& text)
         throw ESOAPError(QStringLiteral("The HTTP client could not be created"));
     TBody body;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    h.headers = curl_slist_append(h.headers, "Content-Type: text/xml; charset=utf-8");
+    h.headers = Curl::slist_append(h.headers, "Content-Type: text/xml; charset=utf-8");
     const QByteArray action = QByteArray("SOAPAction: \"") + ServerGateNames::Action + "\"";
-    h.headers = curl_slist_append(h.headers, action.constData());
-    h.headers = curl_slist_append(h.headers, "Expect:");
+    h.headers = Curl::slist_append(h.headers, action.constData());
+    h.headers = Curl::slist_append(h.headers, "Expect:");
 
     CURL* c = h.curl;
     // Refused before anything is sent: nothing reaches a host the rule forbids.
     if (const QString refusal = SetTransferURL(c, url); !refusal.isEmpty())
         throw ESOAPError(refusal);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Kestrano/" KESTRANO_VERSION_TEXT);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, h.headers);
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, envelope.constData());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(envelope.size()));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    Curl::easy_setopt(c, CURLOPT_USERAGENT, "Kestrano/" KESTRANO_VERSION_TEXT);
+    Curl::easy_setopt(c, CURLOPT_HTTPHEADER, h.headers);
+    Curl::easy_setopt(c, CURLOPT_POST, 1L);
+    Curl::easy_setopt(c, CURLOPT_POSTFIELDS, envelope.constData());
+    Curl::easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(envelope.size()));
+    Curl::easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+    Curl::easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    Curl::easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     if (connectTimeout_ > 0)
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connectTimeout_);
+        Curl::easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connectTimeout_);
     if (totalTimeout_ > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT, totalTimeout_);
+        Curl::easy_setopt(c, CURLOPT_TIMEOUT, totalTimeout_);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = Curl::easy_perform(c);
     if (body.tooLarge)
         throw ESOAPError(QStringLiteral("The gateway's response is too large"));
     if (rc != CURLE_OK)
         throw ESOAPError(TransferFailure(rc, errorBuffer));
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    Curl::easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200 && status < 300)
         return ReadSendResponse(body.data);
     // A SOAP fault comes with status 500; its faultstring says more than the status does.

@@ -11,7 +11,7 @@ namespace {
 
 struct TCurlText {
     char* text = nullptr;
-    ~TCurlText() { curl_free(text); }
+    ~TCurlText() { Curl::free(text); }
 };
 
 struct TURLParts {
@@ -28,12 +28,12 @@ bool ParseURL(const QByteArray& url, TURLParts& parts)
     for (char c : url)
         if (quint8(c) <= 0x20 || c == 0x7F)
             return false;
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.constData(), 0) != CURLUE_OK)
+    std::unique_ptr<CURLU, decltype(&Curl::url_cleanup)> u(Curl::url(), &Curl::url_cleanup);
+    if (!u || Curl::url_set(u.get(), CURLUPART_URL, url.constData(), 0) != CURLUE_OK)
         return false;
     TCurlText scheme, host;
-    if (curl_url_get(u.get(), CURLUPART_SCHEME, &scheme.text, 0) != CURLUE_OK
-        || curl_url_get(u.get(), CURLUPART_HOST, &host.text, 0) != CURLUE_OK)
+    if (Curl::url_get(u.get(), CURLUPART_SCHEME, &scheme.text, 0) != CURLUE_OK
+        || Curl::url_get(u.get(), CURLUPART_HOST, &host.text, 0) != CURLUE_OK)
         return false;
     parts.scheme = QByteArray(scheme.text).toLower();
     parts.host = QByteArray(host.text);
@@ -53,8 +53,7 @@ QString Shown(const QByteArray& text)
 
 void CurlGlobalInit()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    Curl::Api();
 }
 
 bool IsLoopbackHost(const QByteArray& host)
@@ -103,31 +102,31 @@ QString SessionURLRefusal(const QByteArray& entryURL, const QByteArray& sessionU
 
 QString SetTransferURL(CURL* h, const QByteArray& url)
 {
-    curl_easy_setopt(h, CURLOPT_URL, nullptr);
+    Curl::easy_setopt(h, CURLOPT_URL, nullptr);
     QString refusal = TransportRefusal(url);
     if (!refusal.isEmpty())
         return refusal;
     TURLParts parts;
     ParseURL(url, parts);
     const bool secure = parts.scheme == "https";
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    Curl::easy_setopt(h, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http");
+    Curl::easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl::easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl::easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl::easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+    Curl::easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+    Curl::easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    Curl::easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     // Plain http stays on this machine; a proxy from the environment would carry it off.
-    curl_easy_setopt(h, CURLOPT_NOPROXY, !secure && IsLoopbackHost(parts.host) ? "*" : nullptr);
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    Curl::easy_setopt(h, CURLOPT_NOPROXY, !secure && IsLoopbackHost(parts.host) ? "*" : nullptr);
+    Curl::easy_setopt(h, CURLOPT_URL, url.constData());
     return {};
 }
 
 QString TransferFailure(CURLcode rc, const char* errorBuffer)
 {
     const QString detail = errorBuffer && errorBuffer[0] ? QString::fromUtf8(errorBuffer)
-                                                         : QString::fromUtf8(curl_easy_strerror(rc));
+                                                         : QString::fromUtf8(Curl::easy_strerror(rc));
     if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE)
         return QStringLiteral("The server's certificate could not be verified, so it is not "
                               "trusted: ") + detail;

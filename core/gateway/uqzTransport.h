@@ -10,7 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <curl/curl.h>
+#include "uqzCurl.h"
 
 #ifdef KESTRANO_ALLOW_PLAIN_HTTP
 inline constexpr bool PlainHttpAllowed = true;
@@ -39,5 +39,5 @@ QString SessionURLRefusal(const QByteArray& entryURL, const QByteArray& sessionU
 // verified, that the server was not trusted.
 QString TransferFailure(CURLcode rc, const char* errorBuffer);
 
-// Initialises libcurl once per process.
+// Loads and initialises libcurl once per process; raises Exception when it cannot be loaded.
 void CurlGlobalInit();

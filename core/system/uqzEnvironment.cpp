@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <curl/curl.h>
+#include "uqzCurl.h"
 
 #include <algorithm>
 #include <atomic>
@@ -69,7 +69,7 @@ std::optional<QByteArray> FetchPage(const QByteArray& url)
     CurlGlobalInit();
     if (url.isEmpty())
         return std::nullopt;
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
+    std::unique_ptr<CURL, decltype(&Curl::easy_cleanup)> handle(Curl::easy_init(), &Curl::easy_cleanup);
     CURL* curl = handle.get();
     if (!curl)
         return std::nullopt;
@@ -84,18 +84,18 @@ std::optional<QByteArray> FetchPage(const QByteArray& url)
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::nullopt;
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(left.count()));
-        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-        if (curl_easy_perform(curl) != CURLE_OK)
+        Curl::easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
+        Curl::easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(left.count()));
+        Curl::easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+        Curl::easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+        Curl::easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
+        Curl::easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        if (Curl::easy_perform(curl) != CURLE_OK)
             return std::nullopt;
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        Curl::easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         char* next = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
+        Curl::easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
         if (status < 300 || status >= 400 || !next)
             return body;
         address = QByteArray(next);

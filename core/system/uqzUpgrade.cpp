@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <curl/curl.h>
+#include "uqzCurl.h"
 #include <openssl/evp.h>
 
 #include <sys/stat.h>
@@ -39,7 +39,7 @@ QString ChangeFileExt(const QString& path, const QString& ext)
 // ---- HTTP ----
 
 struct TCurlDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+    void operator()(CURL* h) const { Curl::easy_cleanup(h); }
 };
 using TCurlHandle = std::unique_ptr<CURL, TCurlDeleter>;
 
@@ -51,19 +51,19 @@ struct TTransfer {
 void StartTransfer(TTransfer& t, const QByteArray& url, long timeoutSeconds)
 {
     CurlGlobalInit();
-    t.handle.reset(curl_easy_init());
+    t.handle.reset(Curl::easy_init());
     if (!t.handle)
         throw EUpgradeError(QStringLiteral("The update could not be downloaded: no HTTP client."));
     CURL* h = t.handle.get();
     if (const QString refusal = SetTransferURL(h, url); !refusal.isEmpty())
         throw EUpgradeError(QStringLiteral("The update could not be downloaded. ") + refusal);
-    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, timeoutSeconds);
+    Curl::easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    Curl::easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
+    Curl::easy_setopt(h, CURLOPT_TIMEOUT, timeoutSeconds);
     // A stalled server must not hold the program for ever.
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.error);
+    Curl::easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl::easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
+    Curl::easy_setopt(h, CURLOPT_ERRORBUFFER, t.error);
 }
 
 // Runs the transfer; raises with what went wrong, including a reply other than 200 and a body
@@ -78,12 +78,12 @@ void FinishTransfer(TTransfer& t, CURLcode rc, qint64 received, const QString& w
         throw EUpgradeError(what + QStringLiteral(" could not be downloaded: ")
                             + TransferFailure(rc, t.error));
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    Curl::easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200)
         throw EUpgradeError(what + QStringLiteral(" could not be downloaded: HTTP status ")
                             + QString::number(status));
     curl_off_t announced = -1;
-    curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    Curl::easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced >= 0 && announced != received)
         throw EUpgradeError(what + QStringLiteral(" is incomplete: ") + QString::number(received)
                             + QStringLiteral(" of ") + QString::number(announced)
@@ -112,7 +112,7 @@ void BeginWork(TFileSink& sink)
         return;
     sink.begun = true;
     curl_off_t total = -1;
-    curl_easy_getinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    Curl::easy_getinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
     if (total > sink.upgrade->MaxSize)
         throw TooLarge(sink.upgrade->MaxSize);
     sink.upgrade->WorkBegin(total > 0 ? qint64(total) : 0);
@@ -533,10 +533,10 @@ void TUpgrade::Download()
         sink.handle = t.handle.get();
         // An announced size above the limit ends the transfer before its body; the sink
         // counts what actually arrives.
-        curl_easy_setopt(sink.handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxSize));
-        curl_easy_setopt(sink.handle, CURLOPT_WRITEFUNCTION, &WriteToFile);
-        curl_easy_setopt(sink.handle, CURLOPT_WRITEDATA, &sink);
-        const CURLcode rc = curl_easy_perform(sink.handle);
+        Curl::easy_setopt(sink.handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxSize));
+        Curl::easy_setopt(sink.handle, CURLOPT_WRITEFUNCTION, &WriteToFile);
+        Curl::easy_setopt(sink.handle, CURLOPT_WRITEDATA, &sink);
+        const CURLcode rc = Curl::easy_perform(sink.handle);
         if (sink.failure)
             std::rethrow_exception(sink.failure);
         if (rc == CURLE_FILESIZE_EXCEEDED)
@@ -564,9 +564,9 @@ void TUpgrade::Verify()
         TTransfer t;
         TMemorySink sink{{}, kSignatureSize + 1};
         StartTransfer(t, BaseURL + "update/download.upd.sig", TimeoutSeconds);
-        curl_easy_setopt(t.handle.get(), CURLOPT_WRITEFUNCTION, &WriteToMemory);
-        curl_easy_setopt(t.handle.get(), CURLOPT_WRITEDATA, &sink);
-        const CURLcode rc = curl_easy_perform(t.handle.get());
+        Curl::easy_setopt(t.handle.get(), CURLOPT_WRITEFUNCTION, &WriteToMemory);
+        Curl::easy_setopt(t.handle.get(), CURLOPT_WRITEDATA, &sink);
+        const CURLcode rc = Curl::easy_perform(t.handle.get());
         if (rc == CURLE_WRITE_ERROR)
             throw EUpgradeError(QStringLiteral("The update's signature is not valid."));
         FinishTransfer(t, rc, sink.data.size(), QStringLiteral("The update's signature"));

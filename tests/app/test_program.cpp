@@ -38,4 +38,17 @@ TEST_F(ProgramTest, AFatalStopEndsTheProgramWithAFailureStatus)
     EXPECT_TRUE(hello);
 }
 
+// libcurl and its many libraries would cost every start before main; the program loads it
+// beside the window instead, and the hello above went through that load.
+TEST(ProgramStart, LibcurlIsNotAmongTheLibrariesLoadedWithTheProgram)
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(KESTRANO_BINARY_DIR "/app/kestrano")});
+    ASSERT_TRUE(readelf.waitForFinished(30000));
+    const QByteArray dynamic = readelf.readAllStandardOutput();
+    ASSERT_TRUE(dynamic.contains("(NEEDED)")) << dynamic.toStdString();
+    EXPECT_TRUE(dynamic.contains("libQt6Core"));
+    EXPECT_FALSE(dynamic.contains("libcurl")) << dynamic.toStdString();
+}
+
 }  // namespace
