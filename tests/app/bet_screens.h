@@ -4,6 +4,7 @@
 // gateway's record of the table-driven calls.
 
 #include "app_session.h"
+#include "shared_grid.h"
 #include "drawn_chart.h"
 #include "support_picture.h"
 #include "support_wait.h"
@@ -56,10 +57,9 @@ protected:
         host = std::make_unique<QWidget>();
         host->resize(1000, 700);
         top = new QWidget(host.get());
-        grid = new TfmeGrid(host.get(), host.get(), alNone);
-        pager = new TfmeGridHeader;
-        grid->gdMain->SetOuterHeader(pager);
-        grid->gdMain->SetFooter(new TfmeGridFooter);
+        const TSharedGrid shared = NewSharedGrid(host.get(), alNone);
+        grid = shared.grid;
+        pager = shared.pager;
         auto* layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);

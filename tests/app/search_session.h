@@ -4,6 +4,7 @@
 // record of the screen's calls at hand.
 
 #include "app_session.h"
+#include "shared_grid.h"
 #include "support_picture.h"
 #include "support_wait.h"
 
@@ -59,11 +60,10 @@ protected:
         host->resize(760, 640);
         screen = MakeScreen();
         screen->setFixedHeight(206);
-        grid = new TfmeGrid(host.get(), host.get(), alClient);
-        pager = new TfmeGridHeader;
-        footer = new TfmeGridFooter;
-        grid->gdMain->SetOuterHeader(pager);
-        grid->gdMain->SetFooter(footer);
+        const TSharedGrid shared = NewSharedGrid(host.get(), alClient);
+        grid = shared.grid;
+        pager = shared.pager;
+        footer = shared.footer;
         screen->Grid = grid;
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));

@@ -2,6 +2,7 @@
 // sent from them in the server's order, paging and sorting through the grid, a bet's chart and
 // its help, the closing request's settings, server codes and malformed replies.
 #include "app_session.h"
+#include "shared_grid.h"
 #include "drawn_chart.h"
 #include "support_picture.h"
 
@@ -84,11 +85,10 @@ protected:
         // The member area's layout: the screen above the shared grid with its pager and footer.
         host = std::make_unique<QWidget>();
         host->resize(640, 760);
-        grid = new TfmeGrid(host.get(), host.get(), alClient);
-        pager = new TfmeGridHeader;
-        footer = new TfmeGridFooter;
-        grid->gdMain->SetOuterHeader(pager);
-        grid->gdMain->SetFooter(footer);
+        const TSharedGrid shared = NewSharedGrid(host.get(), alClient);
+        grid = shared.grid;
+        pager = shared.pager;
+        footer = shared.footer;
         screen = new TfmeHistory(host.get(), host.get(), alTop, master.get(), grid, Recorder());
         screen->resize(640, 330);
         host->show();

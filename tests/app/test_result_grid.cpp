@@ -1,6 +1,7 @@
 // Mouse input goes through the window system layer, as for a person.
 #define QTEST_QPA_MOUSE_HANDLING
 #include "uiFinalizedRow.h"
+#include "shared_grid.h"
 #include "uiGrid.h"
 #include "uiGridFooter.h"
 #include "uiGridHeader.h"
@@ -238,11 +239,10 @@ protected:
     {
         host = std::make_unique<QWidget>();
         host->resize(660, 400);
-        grid = new TfmeGrid(host.get(), host.get(), alClient);
-        pager = new TfmeGridHeader;
-        footer = new TfmeGridFooter;
-        grid->gdMain->SetOuterHeader(pager);
-        grid->gdMain->SetFooter(footer);
+        const TSharedGrid shared = NewSharedGrid(host.get(), alClient);
+        grid = shared.grid;
+        pager = shared.pager;
+        footer = shared.footer;
         grid->OnCallback = [this](QObject* s, int code) {
             calls.push_back({s, code, grid->RecordID, grid->PageAction, grid->SortIndex});
         };

@@ -4,6 +4,7 @@
 // the pager names, and an outcome shortlisted on Search reaching the Shortlist and, finalized,
 // the Finalized list. No picture the service sends makes the JPEG decoder complain.
 #include "app_session.h"
+#include "shared_grid.h"
 #include "support_wait.h"
 
 #include "uZVKScreen.h"
@@ -112,10 +113,9 @@ protected:
         host->resize(1000, 760);
         top = new QWidget(host.get());
         top->setFixedHeight(330);
-        grid = new TfmeGrid(host.get(), host.get(), alNone);
-        pager = new TfmeGridHeader;
-        grid->gdMain->SetOuterHeader(pager);
-        grid->gdMain->SetFooter(new TfmeGridFooter);
+        const TSharedGrid shared = NewSharedGrid(host.get(), alNone);
+        grid = shared.grid;
+        pager = shared.pager;
         auto* layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
