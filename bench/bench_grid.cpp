@@ -122,16 +122,26 @@ void BM_ExpandGroup(benchmark::State& state) { ExpandBench(state, 0, 1); }
 void BM_ContractLevelOne(benchmark::State& state) { ContractBench(state, 1, 0); }
 void BM_ExpandLevelOne(benchmark::State& state) { ExpandBench(state, 1, 0); }
 
+// Rows of a number of events where every step-th event has the given group contracted.
+struct TPartlyContracted {
+    TEventRows rows;
+    TRowRanges r;
+    std::vector<int> events;
+    TPartlyContracted(int count, size_t step, quint16 group) : rows(count), r(rows), events(r.ContractLevelRows(0))
+    {
+        for (size_t k = 0; k < events.size(); k += step)
+            r.Queue(true, events[k], group, false);
+        r.PerformQueued(nullptr);
+    }
+};
+
 // One event's home rows in a grid where every other event is contracted: three rows touched,
 // the cost should hardly depend on the size.
 void BM_ContractOneEvent(benchmark::State& state)
 {
-    TEventRows rows(int(state.range(0)));
-    TRowRanges r(rows);
-    std::vector<int> events = r.ContractLevelRows(0);
-    for (size_t k = 0; k < events.size(); k += 2)
-        r.Queue(true, events[k], 0, false);
-    r.PerformQueued(nullptr);
+    TPartlyContracted p(int(state.range(0)), 2, 0);
+    TRowRanges& r = p.r;
+    const std::vector<int>& events = p.events;
     size_t k = 1;
     for (auto _ : state) {
         const int e = events[k];
@@ -143,13 +153,9 @@ void BM_ContractOneEvent(benchmark::State& state)
 
 void BM_IndexAtPixel(benchmark::State& state)
 {
-    TEventRows rows(int(state.range(0)));
-    TRowRanges r(rows);
-    std::vector<int> events = r.ContractLevelRows(0);
-    for (size_t k = 0; k < events.size(); k += 3)
-        r.Queue(true, events[k], 1, false);
-    r.PerformQueued(nullptr);
-    const int range = int(rows.RowTop(rows.RowCount() - 1) - r.HiddenHeight());
+    TPartlyContracted p(int(state.range(0)), 3, 1);
+    TRowRanges& r = p.r;
+    const int range = int(p.rows.RowTop(p.rows.RowCount() - 1) - r.HiddenHeight());
     std::mt19937 rng(7);
     for (auto _ : state) {
         const int y = int(rng() % unsigned(range));
@@ -160,13 +166,9 @@ void BM_IndexAtPixel(benchmark::State& state)
 // The hidden height above a pixel, as every scroll position asks it.
 void BM_HiddenHeightAbove(benchmark::State& state)
 {
-    TEventRows rows(int(state.range(0)));
-    TRowRanges r(rows);
-    std::vector<int> events = r.ContractLevelRows(0);
-    for (size_t k = 0; k < events.size(); k += 3)
-        r.Queue(true, events[k], 1, false);
-    r.PerformQueued(nullptr);
-    const int range = rows.RowTop(rows.RowCount() - 1);
+    TPartlyContracted p(int(state.range(0)), 3, 1);
+    TRowRanges& r = p.r;
+    const int range = p.rows.RowTop(p.rows.RowCount() - 1);
     std::mt19937 rng(11);
     for (auto _ : state) {
         const int y = int(rng() % unsigned(range));
