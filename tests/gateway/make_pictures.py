@@ -16,7 +16,8 @@ from screens import football  # noqa: E402
 FONT = '/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf'
 CREST = (96, 104)
 BADGE = (168, 64)
-BOOK = (112, 18)
+# The logo fills the bookmaker's slot in an Odds Discovery row.
+BOOK = (82, 18)
 ADVERT = (160, 48)
 
 
@@ -32,8 +33,13 @@ def font(size):
 
 
 def centred(draw, box, text, size, fill):
-    f = font(size)
-    left, top, right, bottom = draw.textbbox((0, 0), text, font=f)
+    # The largest size up to the given one at which the text fits the box, with a margin.
+    while True:
+        f = font(size)
+        left, top, right, bottom = draw.textbbox((0, 0), text, font=f)
+        if right - left <= box[2] - box[0] - 4 or size <= 6:
+            break
+        size -= 1
     x = box[0] + (box[2] - box[0] - (right - left)) / 2 - left
     y = box[1] + (box[3] - box[1] - (bottom - top)) / 2 - top
     draw.text((x, y), text, font=f, fill=fill)
