@@ -369,6 +369,19 @@ class SessionStateTest(ServiceTest):
         self.assertNotIn(str(bet_id), [r[0] for r in m.overview()])
         self.assertIn(str(bet_id), [r[0] for r in m.finalized()])
 
+    def test_a_new_outcome_takes_its_place_in_the_order_of_play(self):
+        m = self.member
+        late = football.coming_events()[-1]
+        early = football.coming_events()[0]
+        for e in (late, early):
+            self.assertEqual(m.call(SEARCH, 'ToggleShortlist', Backing=0, RecordID=e.id, Outcome=3), {})
+        listed = m.shortlist()
+        played = [datetime.datetime.strptime(r[1][4:], '%d-%m %H:%M').replace(year=NOW.year) for r in listed]
+        self.assertEqual(played, sorted(played))
+        teams = [(r[3], r[4], r[5]) for r in listed]
+        self.assertIn((early.home.name, early.away.name, 'L'), teams[:2])
+        self.assertEqual(teams[-1], (late.home.name, late.away.name, 'L'))
+
     def test_a_second_toggle_takes_the_outcome_off_again(self):
         m = self.member
         e = football.coming_events()[20]

@@ -144,11 +144,15 @@ class Book:
         return bet
 
     # ---- the lists ----
+    # Each list's own order, the one a page without a sort index shows, is the order of play.
+    def _in_play_order(self, state):
+        return sorted((b for b in self.bets.values() if b.state == state), key=lambda b: (b.event.kick_off, b.id))
+
     def shortlist(self):
-        return [b for b in self.bets.values() if b.state == Bet.SHORTLISTED]
+        return self._in_play_order(Bet.SHORTLISTED)
 
     def finalized(self):
-        return [b for b in self.bets.values() if b.state == Bet.FINALIZED]
+        return self._in_play_order(Bet.FINALIZED)
 
     def overview(self):
         return [b for b in self.finalized() if b.id not in self.off_overview]
