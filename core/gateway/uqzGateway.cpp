@@ -143,10 +143,7 @@ QString ReadSendResponse(const QByteArray& envelope)
     throw ESOAPError(QStringLiteral("Invalid SOAP response: no result"));
 }
 
-TSOAPServerGate::TSOAPServerGate()
-{
-    CurlGlobalInit();
-}
+TSOAPServerGate::TSOAPServerGate() = default;
 
 TSOAPServerGate::~TSOAPServerGate() = default;
 

@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -51,11 +50,6 @@ QString Shown(const QByteArray& text)
 
 }  // namespace
 
-void CurlGlobalInit()
-{
-    Curl::Api();
-}
-
 bool IsLoopbackHost(const QByteArray& host)
 {
     if (host.compare("localhost", Qt::CaseInsensitive) == 0)
@@ -72,9 +66,11 @@ bool IsLoopbackHost(const QByteArray& host)
     return false;
 }
 
-QString TransportRefusal(const QByteArray& url, bool allowPlainHttp)
+namespace {
+
+// Why the client will not connect to URL, empty when it may; parts holds what libcurl read.
+QString Refusal(const QByteArray& url, bool allowPlainHttp, TURLParts& parts)
 {
-    TURLParts parts;
     if (!ParseURL(url, parts) || (parts.scheme != "http" && parts.scheme != "https"))
         return QStringLiteral("Refused to connect to \"%1\": it is not an http or https address.")
             .arg(Shown(url));
@@ -85,15 +81,22 @@ QString TransportRefusal(const QByteArray& url, bool allowPlainHttp)
     return {};
 }
 
+}  // namespace
+
+QString TransportRefusal(const QByteArray& url, bool allowPlainHttp)
+{
+    TURLParts parts;
+    return Refusal(url, allowPlainHttp, parts);
+}
+
 QString SessionURLRefusal(const QByteArray& entryURL, const QByteArray& sessionURL,
                           bool allowPlainHttp)
 {
-    const QString refusal = TransportRefusal(sessionURL, allowPlainHttp);
+    TURLParts entry, session;
+    const QString refusal = Refusal(sessionURL, allowPlainHttp, session);
     if (!refusal.isEmpty())
         return QStringLiteral("The gateway's session address was refused. ") + refusal;
-    TURLParts entry, session;
-    if (ParseURL(entryURL, entry) && ParseURL(sessionURL, session) && entry.scheme == "https"
-        && session.scheme != "https")
+    if (ParseURL(entryURL, entry) && entry.scheme == "https" && session.scheme != "https")
         return QStringLiteral("The gateway's session address %1 was refused: it would move the "
                               "session from https to plain http.")
             .arg(Shown(session.host));
@@ -103,11 +106,9 @@ QString SessionURLRefusal(const QByteArray& entryURL, const QByteArray& sessionU
 QString SetTransferURL(CURL* h, const QByteArray& url)
 {
     Curl::easy_setopt(h, CURLOPT_URL, nullptr);
-    QString refusal = TransportRefusal(url);
-    if (!refusal.isEmpty())
-        return refusal;
     TURLParts parts;
-    ParseURL(url, parts);
+    if (QString refusal = Refusal(url, PlainHttpAllowed, parts); !refusal.isEmpty())
+        return refusal;
     const bool secure = parts.scheme == "https";
     Curl::easy_setopt(h, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http");
     Curl::easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);

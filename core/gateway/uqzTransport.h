@@ -38,6 +38,3 @@ QString SessionURLRefusal(const QByteArray& entryURL, const QByteArray& sessionU
 // A failed transfer in words: libcurl's detail, and for a certificate that could not be
 // verified, that the server was not trusted.
 QString TransferFailure(CURLcode rc, const char* errorBuffer);
-
-// Loads and initialises libcurl once per process; raises Exception when it cannot be loaded.
-void CurlGlobalInit();

@@ -16,9 +16,6 @@ constexpr int kMaxKey = 56;
 inline std::uint32_t Load(const quint8* p) { return qFromBigEndian<std::uint32_t>(p); }
 inline void Store(quint8* p, std::uint32_t v) { qToBigEndian<std::uint32_t>(v, p); }
 
-inline void Wipe(void* p, std::size_t n) { SecureWipe(p, n); }
-inline void Wipe(QByteArray& b) { SecureWipe(b); }
-
 #define WEAVE_F(x)                                                                                 \
     (((S[0][(x) >> 24] + S[1][((x) >> 16) & 0xFF]) ^ S[2][((x) >> 8) & 0xFF]) + S[3][(x) & 0xFF])
 #define WEAVE_ROUND(a, b, n) a ^= WEAVE_F(b) ^ P[n]
@@ -113,8 +110,8 @@ void TWeaver::Expand(const quint8* key, int length)
 
 void TWeaver::Wipe()
 {
-    ::Wipe(P, sizeof P);
-    ::Wipe(S, sizeof S);
+    SecureWipe(P, sizeof P);
+    SecureWipe(S, sizeof S);
 }
 
 // ---- TWeave ----
@@ -134,7 +131,7 @@ void TWeave::SetKey(const QByteArray& key)
     std::memcpy(buffer, key.constData(), size_t(key.size()));
     weaver_->Wipe();
     weaver_->Expand(buffer, int(key.size()));
-    ::Wipe(buffer, sizeof buffer);
+    SecureWipe(buffer, sizeof buffer);
     keyed_ = true;
 }
 
@@ -145,15 +142,15 @@ void TWeave::SetIV(const QByteArray& iv)
         reg[i % 8] ^= quint8(iv[i]);
     chainL_ = Load(reg);
     chainR_ = Load(reg + 4);
-    ::Wipe(reg, sizeof reg);
+    SecureWipe(reg, sizeof reg);
     ivSet_ = true;
 }
 
 void TWeave::Burn()
 {
     weaver_->Wipe();
-    ::Wipe(&chainL_, sizeof chainL_);
-    ::Wipe(&chainR_, sizeof chainR_);
+    SecureWipe(&chainL_, sizeof chainL_);
+    SecureWipe(&chainR_, sizeof chainR_);
     keyed_ = false;
     ivSet_ = false;
 }
@@ -333,7 +330,7 @@ void Weave(const QByteArray& Salt, QByteArray& Data, bool Encrypt)
     // Key and IV texts are session secrets: wiped on every path out.
     struct TSecret {
         QByteArray text;
-        ~TSecret() { Wipe(text); }
+        ~TSecret() { SecureWipe(text); }
     };
     TWeave weave;
     weave.SetWeaveMode(wmChains);
@@ -346,6 +343,6 @@ void Weave(const QByteArray& Salt, QByteArray& Data, bool Encrypt)
     QByteArray result = Encrypt ? weave.Encrypt(Data) : weave.Decrypt(Data);
     weave.Burn();
     if (Encrypt)
-        Wipe(Data);  // the clear text goes no further than its cipher
+        SecureWipe(Data);  // the clear text goes no further than its cipher
     Data = std::move(result);
 }

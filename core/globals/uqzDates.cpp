@@ -108,56 +108,39 @@ QString FormatDateTime(const QString& pattern, TDateTime value)
             ++i;
             continue;
         }
-        const qsizetype count = run(lower);
-        if (lower == QLatin1Char('d')) {
-            const int weekday = date.dayOfWeek() - 1;
-            if (count == 1)
-                out += QString::number(date.day());
-            else if (count == 2)
-                out += Digits(date.day(), 2);
-            else if (count == 3)
-                out += QLatin1String(kShortDays[weekday]);
-            else
-                out += QLatin1String(kLongDays[weekday]);
-            i += count;
-            afterHour = false;
-        } else if (lower == QLatin1Char('m')) {
-            if (afterHour && count <= 2)
-                out += count == 1 ? QString::number(time.minute()) : Digits(time.minute(), 2);
-            else if (count == 1)
-                out += QString::number(date.month());
-            else if (count == 2)
-                out += Digits(date.month(), 2);
-            else if (count == 3)
-                out += QLatin1String(kShortMonths[date.month() - 1]);
-            else
-                out += QLatin1String(kLongMonths[date.month() - 1]);
-            i += count;
-            afterHour = false;
-        } else if (lower == QLatin1Char('y')) {
-            out += count <= 2 ? Digits(date.year() % 100, 2) : Digits(date.year(), 4);
-            i += count;
-            afterHour = false;
-        } else if (lower == QLatin1Char('h')) {
-            out += count == 1 ? QString::number(time.hour()) : Digits(time.hour(), 2);
-            i += count;
-            afterHour = true;
-        } else if (lower == QLatin1Char('n')) {
-            out += count == 1 ? QString::number(time.minute()) : Digits(time.minute(), 2);
-            i += count;
-            afterHour = false;
-        } else if (lower == QLatin1Char('s')) {
-            out += count == 1 ? QString::number(time.second()) : Digits(time.second(), 2);
-            i += count;
-            afterHour = false;
-        } else if (lower == QLatin1Char('z')) {
-            out += count < 3 ? QString::number(time.msec()) : Digits(time.msec(), 3);
-            i += count;
-            afterHour = false;
-        } else {
+        if (!QStringView(u"dmyhnsz").contains(lower)) {
             out += c;
             ++i;
+            continue;
         }
+        const qsizetype count = run(lower);
+        const auto number = [count](int value) { return count == 1 ? QString::number(value) : Digits(value, 2); };
+        if (lower == QLatin1Char('d')) {
+            const int weekday = date.dayOfWeek() - 1;
+            if (count <= 2)
+                out += number(date.day());
+            else
+                out += QLatin1String(count == 3 ? kShortDays[weekday] : kLongDays[weekday]);
+        } else if (lower == QLatin1Char('m')) {
+            if (afterHour && count <= 2)
+                out += number(time.minute());
+            else if (count <= 2)
+                out += number(date.month());
+            else
+                out += QLatin1String(count == 3 ? kShortMonths[date.month() - 1] : kLongMonths[date.month() - 1]);
+        } else if (lower == QLatin1Char('y')) {
+            out += count <= 2 ? Digits(date.year() % 100, 2) : Digits(date.year(), 4);
+        } else if (lower == QLatin1Char('h')) {
+            out += number(time.hour());
+        } else if (lower == QLatin1Char('n')) {
+            out += number(time.minute());
+        } else if (lower == QLatin1Char('s')) {
+            out += number(time.second());
+        } else {
+            out += count < 3 ? QString::number(time.msec()) : Digits(time.msec(), 3);
+        }
+        i += count;
+        afterHour = lower == QLatin1Char('h');
     }
     return out;
 }

@@ -66,7 +66,6 @@ constexpr int kMaxRedirects = 5;
 // by hand, so that every address on the way passes the transport rule.
 std::optional<QByteArray> FetchPage(const QByteArray& url)
 {
-    CurlGlobalInit();
     if (url.isEmpty())
         return std::nullopt;
     std::unique_ptr<CURL, decltype(&Curl::easy_cleanup)> handle(Curl::easy_init(), &Curl::easy_cleanup);

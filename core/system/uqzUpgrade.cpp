@@ -50,7 +50,6 @@ struct TTransfer {
 
 void StartTransfer(TTransfer& t, const QByteArray& url, long timeoutSeconds)
 {
-    CurlGlobalInit();
     t.handle.reset(Curl::easy_init());
     if (!t.handle)
         throw EUpgradeError(QStringLiteral("The update could not be downloaded: no HTTP client."));

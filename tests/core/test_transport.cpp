@@ -202,7 +202,7 @@ TEST_F(UntrustedServer, CertificateIsVerifiedAndNothingIsSent)
     EXPECT_EQ(NextLine(), QByteArray("HANDSHAKE FAILED"));
 
     // The same server answers a client that does not check: the refusal above was the check.
-    CurlGlobalInit();
+    Curl::Api();  // loaded and initialised once, as the client has it
     CURL* c = curl_easy_init();
     curl_easy_setopt(c, CURLOPT_URL, URL().constData());
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
