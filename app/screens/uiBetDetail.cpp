@@ -32,7 +32,6 @@ constexpr int ChartPanelHeight = 176;
 constexpr int ChartHeight = 140;
 constexpr int ControlBarHeight = 36;
 constexpr int LineHeight = 18;
-// The records per page a request may ask for.
 // The time line runs past both ends of any odds range.
 constexpr double TimeLineReach = 1000;
 
@@ -483,7 +482,7 @@ void TfmeBetScreen::ShowFrame()
 
 void TfmeBetScreen::HideFrame()
 {
-    PageFields().RecordsPerPage = RecordsInRange();
+    PageFields().RecordsPerPage = RecordsPerPageIn(edRecords);
     LogOddsField() = cbLogOdds->isChecked() ? 1 : 0;
     pnlBet->hide();
     lblHint->hide();
@@ -529,11 +528,6 @@ void TfmeBetScreen::EnsureHeader()
     Grid->ApplyButtonColours();
 }
 
-int TfmeBetScreen::RecordsInRange()
-{
-    return RecordsPerPageIn(edRecords);
-}
-
 void TfmeBetScreen::LoadGridPage()
 {
     Grid->BeginUpdate();
@@ -542,7 +536,7 @@ void TfmeBetScreen::LoadGridPage()
     TPageFields& page = PageFields();
     if (!InRefresh) {
         page.SortIndex = Grid->SortIndex;
-        page.RecordsPerPage = RecordsInRange();
+        page.RecordsPerPage = RecordsPerPageIn(edRecords);
     }
     page.PageAction = Grid->PageAction;
     GetPage();

@@ -162,9 +162,6 @@ public:
 
     // ---- operations ----
     void LoadGridPage();
-    // The records per page the member typed, brought into the range a request may ask for
-    // (the edit shows it so).
-    int RecordsInRange();
     void LoadBetDetail();
     void GridEvent(QObject* Sender, int Code);
     void LoadTeamLogos(TfmeTeamRow* Row);

@@ -12,7 +12,7 @@
 // Builds one screen's chart, once.
 class TChartBuilder {
 public:
-    explicit TChartBuilder(std::function<void()> Build = {}) : build_(std::move(Build)) {}
+    TChartBuilder() = default;
     TChartBuilder(const TChartBuilder&) = delete;
     TChartBuilder& operator=(const TChartBuilder&) = delete;
 

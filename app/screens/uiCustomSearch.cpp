@@ -86,8 +86,7 @@ TStringArray* RowOf(const TVirtualItem& Item)
 bool HasTeamGroup(const TVirtualItem& Item, int Group)
 {
     const TStringArray* row = RowOf(Item);
-    const int team = Item.TypeID + (Group == 1 ? GridRowType::HomeTeam : GridRowType::AwayTeam);
-    return row && !GridRules::Field(*row, GridRules::TeamKeyField(team)).isEmpty();
+    return row && GridRules::HasTeam(Item.TypeID, *row, Group);
 }
 
 bool IsEnter(const QKeyEvent* Event)

@@ -381,8 +381,11 @@ void TDiscoveryChart::ZoomTo(const QRectF& rect)
 void TDiscoveryChart::UndoZoom()
 {
     if (!zoomed_) {
-        FinishMove();
-        Fire(OnUndoZoom);
+        // An undo under way ends where it was going, and says so once.
+        if (Animating())
+            FinishMove();
+        else
+            Fire(OnUndoZoom);
         return;
     }
     zoomed_ = false;

@@ -73,8 +73,6 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
 };
 
 class TfmeHistory : public TClientScreen {
