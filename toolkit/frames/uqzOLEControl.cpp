@@ -3,7 +3,6 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLibrary>
 #include <QList>

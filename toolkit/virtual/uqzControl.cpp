@@ -803,8 +803,8 @@ int TCustomVirtualControl::IndexOfFrame(TVirtualFrame* Frame)
 
 void TCustomVirtualControl::FireItemEvent(const TVirtualEvent& Event, const TVirtualItem& Item)
 {
-    // Once going, only the rows' release is called out.
-    if (Event && (!FDestroying || &Event == &OnReleaseData))
+    // Once going, nothing is called out but the rows' release (which does not come here).
+    if (Event && !FDestroying)
         Event(this, Item);
 }
 
@@ -836,7 +836,8 @@ void TCustomVirtualControl::DoUnloadFrame(TVirtualItem& Item)
 
 void TCustomVirtualControl::DoReleaseData(TVirtualItem& Item)
 {
-    FireItemEvent(OnReleaseData, Item);
+    if (OnReleaseData)
+        OnReleaseData(this, Item);
 }
 
 void TCustomVirtualControl::DoLoadSelected()

@@ -776,7 +776,7 @@ void TRowRanges::ContractParent(int parent, quint16 group, bool recursive, bool 
     }
 }
 
-void TRowRanges::PerformContract(int index, quint16 group, bool recursive)
+void TRowRanges::BeginRequest(int index)
 {
     Sync();
     // A rebuild already due needs no look at the row, only the check of its index.
@@ -788,22 +788,18 @@ void TRowRanges::PerformContract(int index, quint16 group, bool recursive)
     } else if (IsHidden(index)) {
         RebuildAll = true;
     }
+}
+
+void TRowRanges::PerformContract(int index, quint16 group, bool recursive)
+{
+    BeginRequest(index);
     int cursor = index + 1;
     ContractParent(index, group, recursive, true, cursor);
 }
 
 void TRowRanges::PerformExpand(int index, quint16 group, bool recursive)
 {
-    Sync();
-    // A rebuild already due needs no look at the row, only the check of its index.
-    if (RebuildAll) {
-        if (index < 0 || index >= synced_) {
-            int probe = index;
-            ItemVisible(probe, true); // raises the invalid index
-        }
-    } else if (IsHidden(index)) {
-        RebuildAll = true;
-    }
+    BeginRequest(index);
     // After the last range a range at the very end stands in.
     TContractRange sentinel;
     sentinel.First = sentinel.Last = INT_MAX;
@@ -1028,18 +1024,13 @@ std::vector<int> TRowRanges::ContractLevelRows(qint16 level) const
 std::vector<int> TRowRanges::ExpandLevelParents(qint16 level) const
 {
     std::vector<int> out;
-    const qint16 child = qint16(level + 1);
-    bool first = true;
-    int previous = 0;
-    ForEachRange([&](int id) {
-        const TContractRange& r = Range(id);
-        if (r.Level != child)
-            return;
-        if (first || r.Parent != previous)
-            out.push_back(r.Parent);
-        previous = r.Parent;
-        first = false;
-    });
+    // The ranges one level below, in first-row order: a parent's ranges follow each other.
+    if (const TRowBits* firsts = FindLevelFirsts(qint16(level + 1)))
+        for (int f = firsts->Next(0); f >= 0; f = firsts->Next(f + 1)) {
+            const int parent = Range(RangeAt(f)).Parent;
+            if (out.empty() || out.back() != parent)
+                out.push_back(parent);
+        }
     return out;
 }
 

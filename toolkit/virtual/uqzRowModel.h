@@ -183,6 +183,9 @@ private:
     void Sync() const;
     void ClearRows() const;
     void SetCode(int index, int type) const;
+    // Before a contract or expand of a row: a hidden row means a rebuild; an index outside the
+    // rows raises.
+    void BeginRequest(int index);
     bool Hidden(int index) const { return (hidden_[size_t(index) >> BlockShift] >> (index & (BlockRows - 1))) & 1; }
     // The row's type, from the codes while every type has one.
     int TypeAt(int index) const
