@@ -42,6 +42,14 @@ inline void ClickWidget(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPo
     QTest::mouseClick(w, button, {}, at.isNull() ? w->rect().center() : at);
 }
 
+// Records per page as the member types them, and what a closing request must send for each:
+// the edit's range is 1 to 999.
+struct TRecordsCase {
+    const char* typed;
+    int sent;
+};
+inline constexpr TRecordsCase RecordsCases[] = {{"0", 1}, {"1500", 999}, {"99999", 999}, {"25", 25}};
+
 // An owner event as it was sent, with the sender's help keyword and kind at that moment (the
 // status bar takes them from the sender and clears them).
 struct TOwnerRecord {
@@ -73,7 +81,6 @@ public:
         return codes;
     }
     bool Sent(int code) const { return Last(code) != nullptr; }
-    bool HasCode(int code) const { return Sent(code); }
     // The latest event of a code; none when it was not sent.
     const TOwnerRecord* Last(int code) const
     {

@@ -29,19 +29,6 @@
 #include <memory>
 #include <vector>
 
-// The shared record and click under the names these tests use.
-using TOwnerEventRecord = TOwnerRecord;
-
-inline void ClickAt(QWidget* w, Qt::MouseButton which = Qt::LeftButton)
-{
-    ClickWidget(w, which);
-}
-
-inline void ClickButton(TStateButton* button, Qt::MouseButton which = Qt::LeftButton)
-{
-    ClickWidget(button, which);
-}
-
 class BetScreenTest : public AppSessionTest, protected TOwnerRecorder {
 protected:
     void SetUp() override
@@ -146,7 +133,7 @@ protected:
         QCoreApplication::processEvents();
         TVirtualFrame* frame = grid->gdMain->GetItem(index).Frame;
         ASSERT_NE(frame, nullptr) << "row " << index << " has no frame";
-        ClickAt(CellOf(frame));
+        ClickWidget(CellOf(frame));
         QCoreApplication::processEvents();
     }
     // A cell of a row frame that selects the row.
@@ -187,11 +174,7 @@ protected:
     // The records per page the closing request sent for what the member typed, for each case.
     void ClosingSendsRecordsInRange(TfmeBetScreen* screen, int screenId)
     {
-        const struct {
-            const char* typed;
-            int sent;
-        } cases[] = {{"0", 1}, {"1500", 999}, {"99999", 999}, {"25", 25}};
-        for (const auto& c : cases) {
+        for (const TRecordsCase& c : RecordsCases) {
             SCOPED_TRACE(c.typed);
             screen->ShowFrame();
             QCoreApplication::processEvents();

@@ -43,14 +43,13 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
 
 namespace DrawnChart {
 
-// The chart's layout and its axes' geometry are brought up to date first.
-inline void Settle(QChartView* view)
+// The charts' layouts and their axes' geometry are brought up to date first.
+inline void Settle()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-    (void)view;
 }
 
 inline bool Range(QAbstractAxis* axis, double& min, double& max)
@@ -86,7 +85,7 @@ inline double ValueAt(QChart* chart, QAbstractAxis* axis, const QPointF& at)
 // attached to the chart, or hidden, draws none.
 inline QList<TDrawnLabel> DrawnLabels(QChartView* view, QAbstractAxis* axis)
 {
-    DrawnChart::Settle(view);
+    DrawnChart::Settle();
     QChart* chart = view->chart();
     QList<TDrawnLabel> out;
     if (!chart->axes().contains(axis) || !axis->isVisible())
@@ -140,7 +139,7 @@ inline QStringList DrawnTexts(const QList<TDrawnLabel>& labels)
 // vertical axis, lines up for a horizontal one), each once, in order.
 inline QList<double> DrawnGridLines(QChartView* view, QAbstractAxis* axis)
 {
-    DrawnChart::Settle(view);
+    DrawnChart::Settle();
     QChart* chart = view->chart();
     QList<double> out;
     if (!chart->axes().contains(axis) || !axis->isVisible() || !axis->isGridLineVisible())

@@ -43,9 +43,6 @@ inline QByteArray PackRows(const TStringMultiArray& rows)
     return packed;
 }
 
-// The shared record under the name these tests use.
-using TScreenEvent = TOwnerRecord;
-
 template <class TScreen>
 class SearchSessionTest : public AppSessionTest, protected TOwnerRecorder {
 protected:

@@ -94,7 +94,7 @@ protected:
             codes.push_back(e.code);
         return codes;
     }
-    bool HasCode(int code) const
+    bool Sent(int code) const
     {
         for (const TEvent& e : events)
             if (e.code == code)
@@ -282,7 +282,7 @@ TEST_F(EntryTest, LoginWithNameAndPassword)
     BuildForLogin();
     QTest::keyClicks(area->edMemberName, QStringLiteral("alice"));
     QTest::keyClick(area->edMemberName, Qt::Key_Return);   // only moves on
-    EXPECT_FALSE(HasCode(TOwnerCode::LoggedIn));
+    EXPECT_FALSE(Sent(TOwnerCode::LoggedIn));
     EXPECT_TRUE(Gateway().MemberLogins().isEmpty());
     QTest::keyClicks(area->edMemberPassword, QStringLiteral("wonder1"));
     QTest::keyClick(area->edMemberPassword, Qt::Key_Return);
@@ -311,8 +311,8 @@ TEST_F(EntryTest, AWrongPasswordShowsTheServersTextInAModalBox)
     area->edMemberName->setText(QStringLiteral("alice"));
     area->edMemberPassword->setText(QStringLiteral("guess"));
     LeftClick(area->bnMemberLogin);
-    EXPECT_FALSE(HasCode(TOwnerCode::LoggedIn));
-    EXPECT_FALSE(HasCode(TOwnerCode::StatusMessage));   // not the status bar
+    EXPECT_FALSE(Sent(TOwnerCode::LoggedIn));
+    EXPECT_FALSE(Sent(TOwnerCode::StatusMessage));   // not the status bar
     EXPECT_EQ(presenter.messages, QStringList{QStringLiteral("The member name or password is not correct.")});
     EXPECT_EQ(Calls(Gateway().Requests()), (QList<QByteArray>{"1.4", "1.1"}));
     // Only codes 108 and 109 empty the fields.
@@ -357,7 +357,7 @@ TEST_F(EntryTest, JoinAcceptsTheTermsOnlyWhenTicked)
         LeftClick(area->bnMemberJoin);
         EXPECT_TRUE(shownText.startsWith(QStringLiteral("Kestrano terms of membership")));
         EXPECT_EQ(shownSize, QSize(520, 400));
-        EXPECT_EQ(HasCode(TOwnerCode::Joined), tick);
+        EXPECT_EQ(Sent(TOwnerCode::Joined), tick);
         EXPECT_TRUE(presenter.messages.isEmpty());
     }
     EXPECT_EQ(Calls(Gateway().Requests()), (QList<QByteArray>{"1.7", "1.7"}));
@@ -368,10 +368,10 @@ TEST_F(EntryTest, AFailedTermsRequestGoesToTheStatusBar)
     BuildForLogin();
     Gateway().Next({{"eject", true}});
     LeftClick(area->bnMemberJoin);
-    EXPECT_FALSE(HasCode(TOwnerCode::Joined));
+    EXPECT_FALSE(Sent(TOwnerCode::Joined));
     // The status bar, blinking, after asking for the code's text (which the ejected session
     // no longer gets).
-    ASSERT_TRUE(HasCode(TOwnerCode::StatusMessage));
+    ASSERT_TRUE(Sent(TOwnerCode::StatusMessage));
     EXPECT_EQ(HelpContext(area), -1);
     const QList<QByteArray> calls = Calls(Gateway().Requests());
     ASSERT_EQ(calls.size(), 2);
@@ -384,7 +384,7 @@ TEST_F(EntryTest, LogOutAndShowingAgain)
     area->edMemberName->setText(QStringLiteral("demo"));
     area->edMemberPassword->setText(QStringLiteral("demo"));
     LeftClick(area->bnMemberLogin);
-    ASSERT_TRUE(HasCode(TOwnerCode::LoggedIn));
+    ASSERT_TRUE(Sent(TOwnerCode::LoggedIn));
     area->HideFrame();   // the member area takes over
     EXPECT_FALSE(VisibleFlag(area->bnMemberJoin));
     EXPECT_FALSE(area->timerKeepAlive->Enabled());

@@ -216,7 +216,7 @@ TEST_F(FavouritesTest, DeletingReloadsTheCurrentFavouriteUntilNoneIsLeft)
     EXPECT_EQ(Param(LastCall(Screen, "GetPage"), "FavouriteID").toInt(), 401);
     EXPECT_EQ(screen->vcFavourites->Selected(), 0);
     EXPECT_TRUE(screen->GridShown);
-    for (const TScreenEvent& e : events)
+    for (const TOwnerRecord& e : events)
         EXPECT_NE(e.code, TOwnerCode::GridHidden);
 
     // The loaded one: the server names the next current favourite.

@@ -299,7 +299,7 @@ TEST_F(FinalizedTest, BrowserErrorsAndRightClicks)
     events.clear();
     Fire(browser->OnContextMenu);
     QTest::mouseClick(screen->imgAdvert, Qt::RightButton);
-    ClickButton(screen->bnShow, Qt::RightButton);
+    ClickWidget(screen->bnShow, Qt::RightButton);
     ASSERT_EQ(Codes(), std::vector<int>(3, TOwnerCode::Help));
     EXPECT_EQ(events[0].sender, browser);
     EXPECT_EQ(events[0].keyword, QLatin1String("Bookmaker Logo"));
@@ -406,7 +406,7 @@ TEST_F(FinalizedTest, BookmakerLinksAndAnEmptyList)
 
     // A page refused keeps its rows.
     Gateway().Next({{"result", 43}});
-    ClickButton(screen->bnShow);
+    ClickWidget(screen->bnShow);
     EXPECT_EQ(LastMessage(), QLatin1String("That record is no longer available."));
     EXPECT_EQ(RecordIDs().size(), 15u);
 }
@@ -457,10 +457,7 @@ TEST_F(FinalizedBrowserTest, OnlyTheMembersClickOpensAPageOutside)
     TPageServer pages;
     pages.Page("/ads/more", "<p>More from the advert</p>");
     pages.Redirect("/ads/out", "http://outside.example/redirected");
-    const QByteArray setting = "KESTRANO_ADVERTSERVER1";
-    const QByteArray saved = qgetenv(setting);
-    const bool wasSet = qEnvironmentVariableIsSet(setting);
-    qputenv(setting, pages.HostAndPort() + "/ads");
+    const wire::TScopedSetting adverts("KESTRANO_ADVERTSERVER1", pages.HostAndPort() + "/ads");
     const QString ads = QString::fromLatin1(pages.Base() + "/ads");
 
     screen->ShowFrame();
@@ -520,11 +517,6 @@ TEST_F(FinalizedBrowserTest, OnlyTheMembersClickOpensAPageOutside)
         EXPECT_EQ(Sent(TOwnerCode::MiniMode), c.opens);
     }
     EXPECT_TRUE(pages.Asked.contains("/ads/more"));   // the advert's own page loaded in the advert
-
-    if (wasSet)
-        qputenv(setting, saved);
-    else
-        qunsetenv(setting);
 }
 
 }   // namespace

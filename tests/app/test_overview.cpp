@@ -110,9 +110,9 @@ TEST_F(OverviewTest, OpeningShowsTheFirstPageTheInboxAndTheFirstMessage)
     EXPECT_EQ(calls[1].params.value("PageAction").toInt(), 0);
 
     EXPECT_EQ(grid->Mode, GridMode::Overview);
-    EXPECT_TRUE(HasCode(TOwnerCode::GridShown));
+    EXPECT_TRUE(Sent(TOwnerCode::GridShown));
     EXPECT_EQ(events.back().code, TOwnerCode::CloseHidden);
-    EXPECT_FALSE(HasCode(TOwnerCode::CloseShown));
+    EXPECT_FALSE(Sent(TOwnerCode::CloseShown));
     EXPECT_EQ(BetRows(), 10);
     EXPECT_EQ(grid->gdMain->ItemCount(), 28);   // nine bets with both clubs' details, one with neither
     EXPECT_TRUE(grid->gdMain->IsContracted(0, 1));

@@ -63,16 +63,6 @@
 
 namespace {
 
-// What the gateway puts in front of every text; a widget that shows its first tag shows it
-// as it stands (an edit may cut the rest off at its length).
-const QString Probe = QStringLiteral("<b>X</b><img src=x><a href=\"https://example.invalid/\">L</a>");
-const QString Shown = QStringLiteral("<b>X</b>");
-
-void Click(TStateButton* b)
-{
-    QTest::mouseClick(b->Face(), Qt::LeftButton, {}, b->Face()->rect().center());
-}
-
 // A widget the step expects to show the probe, by what the member would call it.
 struct TExpected {
     const char* what;
@@ -124,7 +114,7 @@ protected:
         QApplication::processEvents();
         auto* option = dynamic_cast<TMenuOption*>(area->menuScreens->GetItem(area->MenuIndex(entry)).Frame);
         ASSERT_NE(option, nullptr);
-        Click(option->bnOption);
+        ClickWidget(option->bnOption);
         QApplication::processEvents();
     }
 
@@ -186,7 +176,7 @@ protected:
                             {"bookmaker", s->Head->lblBookmaker[0]}});
         TRow* row = Row<TRow>(0);
         ASSERT_TRUE(row);
-        Click(row->bnExamine);
+        ClickWidget(row->bnExamine);
         ExpectPlain("dialog", DialogTexts(s->Dialog, from, false));
     }
 
@@ -270,11 +260,11 @@ TEST_F(PlainTextSweep, NoServerTextIsReadAsMarkupAnywhere)
         [&](QWidget* modal) {
             terms = SurveyMarkup({modal}, Shown);
             if (auto* dialog = qobject_cast<TfrmTerms*>(modal))
-                Click(dialog->bnShow);
+                ClickWidget(dialog->bnShow);
         },
         &answered);
     ASSERT_TRUE(VisibleFlag(entry->bnMemberJoin));
-    Click(entry->bnMemberJoin);
+    ClickWidget(entry->bnMemberJoin);
     ASSERT_TRUE(RunUntil([&] { return answered; }));
     EXPECT_TRUE(terms.faults.isEmpty()) << terms.faults.join('\n').toStdString();
     EXPECT_FALSE(terms.shown.isEmpty());
@@ -285,14 +275,14 @@ TEST_F(PlainTextSweep, NoServerTextIsReadAsMarkupAnywhere)
     answered = false;
     TMarkupSurvey box;
     AnswerNextModal([&](QWidget* modal) { box = SurveyMarkup({modal}, Shown); }, &answered);
-    Click(entry->bnMemberLogin);
+    ClickWidget(entry->bnMemberLogin);
     ASSERT_TRUE(RunUntil([&] { return answered; }));
     EXPECT_TRUE(box.faults.isEmpty()) << box.faults.join('\n').toStdString();
     EXPECT_EQ(box.shown.size(), 1);
 
     entry->edMemberName->setText(QStringLiteral("demo"));
     entry->edMemberPassword->setText(QStringLiteral("demo"));
-    Click(entry->bnMemberLogin);
+    ClickWidget(entry->bnMemberLogin);
     ASSERT_EQ(client->GetCurrentArea(), client->MemberArea);
 
     // Each step opens its screen from the menu, does what a member does there and looks at
@@ -317,7 +307,7 @@ TEST_F(PlainTextSweep, NoServerTextIsReadAsMarkupAnywhere)
          [&] {
              auto* s = Screen<TfmeHistory>(TMemberScreen::History);
              ExpectPlain("criteria", {{"selection tree", s->ctSelection}});
-             Click(s->bnShow);
+             ClickWidget(s->bnShow);
              SelectFirstRow();
              ExpectPlain("bet", {{"event caption", s->lblEvent}, {"teams caption", s->lblTeams}});
          }},
@@ -341,9 +331,9 @@ TEST_F(PlainTextSweep, NoServerTextIsReadAsMarkupAnywhere)
         {"Search", TMenuEntry::Search,
          [&] {
              auto* s = Screen<TfmeSearch>(TMemberScreen::Search);
-             Click(s->bnSearch);
+             ClickWidget(s->bnSearch);
              MarkTheNextSearchOdds();
-             Click(s->bnSearch);
+             ClickWidget(s->bnSearch);
              SelectFirstRow();
              TfmeSearchRow* row = Row<TfmeSearchRow>(0);
              ASSERT_TRUE(row);
@@ -351,7 +341,7 @@ TEST_F(PlainTextSweep, NoServerTextIsReadAsMarkupAnywhere)
                                   {"home team", row->lblHome},
                                   {"closing hint", row->pnlPlays}});
              MarkTheNextDiscoveryOdds();
-             Click(row->bnExamine);
+             ClickWidget(row->bnExamine);
              ExpectPlain("dialog", DialogTexts(s->Dialog, "Search", true));
              ASSERT_TRUE(s->Dialog);
              ExpectDrawnAsItStands("chart caption", s->Dialog->DiscoveryScreen->pnlCaption);
@@ -366,7 +356,7 @@ TEST_F(PlainTextSweep, NoServerTextIsReadAsMarkupAnywhere)
              auto* s = Screen<TfmeAnalysis>(TMemberScreen::Analysis);
              s->cbField->setCurrentIndex(0);
              s->cbMetric->setCurrentIndex(0);
-             Click(s->bnShow);
+             ClickWidget(s->bnShow);
              ExpectPlain("analysis", {{"population", s->lblPopulation}, {"metric", s->lblMetricField}});
          }},
         {"Remuneration", TMenuEntry::Remuneration, [&] { ExpectPlain("remuneration", {}); }},
@@ -383,7 +373,7 @@ TEST_F(PlainTextSweep, NoServerTextIsReadAsMarkupAnywhere)
     // A server message on the status bar.
     Open(TMenuEntry::Search);
     Gateway().Next({{"result", 41}});
-    Click(Screen<TfmeSearch>(TMemberScreen::Search)->bnSearch);
+    ClickWidget(Screen<TfmeSearch>(TMemberScreen::Search)->bnSearch);
     ASSERT_TRUE(RunUntil([&] { return form->lblStatus->text().contains(Probe); }));
     ExpectPlain("status bar", {{"status message", form->lblStatus}});
     EXPECT_GT(total, 60);

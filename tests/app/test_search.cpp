@@ -104,11 +104,7 @@ TEST_F(SearchTest, OpeningShowsTheStoredCriteriaTheTreeAndToday)
 
 TEST_F(SearchTest, TheClosingRequestSendsRecordsPerPageInRange)
 {
-    const struct {
-        const char* typed;
-        int sent;
-    } cases[] = {{"0", 1}, {"1500", 999}, {"99999", 999}, {"25", 25}};
-    for (const auto& c : cases) {
+    for (const TRecordsCase& c : RecordsCases) {
         SCOPED_TRACE(c.typed);
         screen->ShowFrame();
         Type(screen->edRecords, QString::fromLatin1(c.typed));
@@ -211,7 +207,7 @@ TEST_F(SearchTest, SearchSendsTheCriteriaInWireOrderFromTheWidgets)
     // A second search does not show the grid again.
     events.clear();
     ClickSearch();
-    for (const TScreenEvent& e : events)
+    for (const TOwnerRecord& e : events)
         EXPECT_NE(e.code, TOwnerCode::GridShown);
 }
 
@@ -474,7 +470,7 @@ TEST_F(SearchTest, TeamLogosAreFetchedOncePerClub)
     ASSERT_FALSE(Calls(Screen, "GetTeamLogos").empty());
     EXPECT_EQ(Param(Calls(Screen, "GetTeamLogos")[0], "LogoTeamID").toInt(), club);
     bool told = false;
-    for (const TScreenEvent& e : events)
+    for (const TOwnerRecord& e : events)
         told |= e.code == TOwnerCode::StatusMessage && e.keyword == "That record is no longer available.";
     EXPECT_TRUE(told);
 }

@@ -207,7 +207,7 @@ TEST_F(ShortlistTest, ARefusedFinalizeKeepsTheBetAndTheTypedValues)
 {
     ShowFirstBet();
     screen->edFairOdds->setValue(4.2);   // stake 0: the gateway refuses it
-    ClickButton(screen->bnFinalize);
+    ClickWidget(screen->bnFinalize);
     EXPECT_EQ(CallNames(Screen).at(0), QLatin1String("FinalizeBet"));
     EXPECT_EQ(LastMessage(), QLatin1String("The stake must be from 1 to 1000."));
     EXPECT_EQ(events.back().context, -1);
@@ -237,7 +237,7 @@ TEST_F(ShortlistTest, RemovingABetAndRemovingAll)
     events.clear();
     auto* header = qobject_cast<TfmeShortlistHeader*>(grid->gdMain->Header());
     ASSERT_NE(header, nullptr);
-    ClickButton(header->bnRemoveAll);
+    ClickWidget(header->bnRemoveAll);
     EXPECT_EQ(Param(Calls(Screen, "RemoveBet").at(0), "RemoveBetID").toInt(), -1);
     EXPECT_EQ(screen->Shortlist().DetailBetID, 0);
     EXPECT_FALSE(screen->pnlBet->isVisible());
@@ -258,13 +258,13 @@ TEST_F(ShortlistTest, WhenNoBetIsShownTheHintIs)
     ShowFirstBet();
     screen->edFairOdds->setValue(2.5);
     screen->edStake->setValue(20);
-    ClickButton(screen->bnFinalize);
+    ClickWidget(screen->bnFinalize);
     ASSERT_TRUE(Sent(TOwnerCode::RefreshFunds));
     EXPECT_TRUE(HintShown(screen, hint)) << "after finalizing";
 
     // The shown bet removed by its own row's button.
     ShowFirstBet();
-    ClickButton(RowFrame(0)->bnRemove);
+    ClickWidget(RowFrame(0)->bnRemove);
     ASSERT_EQ(Calls(Screen, "RemoveBet").size(), 1u);
     EXPECT_TRUE(HintShown(screen, hint)) << "after removing";
 
@@ -336,7 +336,7 @@ TEST_F(ShortlistTest, RecordsPerPageAreBroughtIntoRange)
     }
     // The Show button loads the first page too.
     Gateway().Clear();
-    ClickButton(screen->bnShow);
+    ClickWidget(screen->bnShow);
     EXPECT_EQ(CallNames(Screen), (std::vector<QString>{"GetPage"}));
 }
 
@@ -345,7 +345,7 @@ TEST_F(ShortlistTest, ServerCodesGoToTheStatusBar)
     Show();
     // A refused page keeps the rows.
     Gateway().Next({{"result", 43}});
-    ClickButton(screen->bnShow);
+    ClickWidget(screen->bnShow);
     EXPECT_EQ(LastMessage(), QLatin1String("That record is no longer available."));
     EXPECT_EQ(RecordIDs().size(), 10u);
 
@@ -367,7 +367,7 @@ TEST_F(ShortlistTest, MalformedRepliesAreReportedAndShowNothing)
     Show();
     // A page reply cut before its result: the request object reports its own failure.
     Gateway().Next({{"cut", 100000}});
-    ClickButton(screen->bnShow);
+    ClickWidget(screen->bnShow);
     EXPECT_EQ(events.back().code, TOwnerCode::StatusMessage);
     EXPECT_FALSE(LastMessage().isEmpty());
     EXPECT_EQ(RecordIDs().size(), 10u);
@@ -429,8 +429,8 @@ TEST_F(ShortlistTest, RightClicksGiveHelpForTheControl)
 {
     ShowFirstBet();
     QTest::mouseClick(screen->lblStake, Qt::RightButton);
-    ClickButton(screen->bnFinalize, Qt::RightButton);
-    ClickButton(screen->bnShow, Qt::RightButton);
+    ClickWidget(screen->bnFinalize, Qt::RightButton);
+    ClickWidget(screen->bnShow, Qt::RightButton);
     QTest::mouseClick(screen->Head->lblOdds[0], Qt::RightButton);
     // The chart away from its lines, then on the time line below the odds lines.
     TBetChart* ch = screen->Head->chOdds;
@@ -441,7 +441,7 @@ TEST_F(ShortlistTest, RightClicksGiveHelpForTheControl)
     QTest::mouseClick(ch->viewport(), Qt::RightButton, {}, ch->mapFromScene(ch->chart()->mapToScene(onLine)));
     ASSERT_EQ(Codes(), std::vector<int>(6, TOwnerCode::Help));
     std::vector<QString> keywords;
-    for (const TOwnerEventRecord& e : events)
+    for (const TOwnerRecord& e : events)
         keywords.push_back(e.keyword);
     EXPECT_EQ(keywords, (std::vector<QString>{"Stake Field", "Finalize Button", "Show Button", "Bookmaker Odds",
                                               "Shortlist Chart", "Shortlisted At Series"}));
@@ -456,7 +456,7 @@ TEST_F(ShortlistTest, RightClicksInsideTheNumberFieldsGiveTheirHelp)
     ASSERT_EQ(Codes(), std::vector<int>(3, TOwnerCode::Help));
     EXPECT_EQ(events[0].sender, screen->edRecords);
     std::vector<QString> keywords;
-    for (const TOwnerEventRecord& e : events)
+    for (const TOwnerRecord& e : events)
         keywords.push_back(e.keyword);
     EXPECT_EQ(keywords, (std::vector<QString>{"Records Field", "Fair Odds Field", "Stake Field"}));
 }
@@ -471,7 +471,7 @@ TEST_F(ShortlistTest, OddsDiscoveryDialogsCascadeAndTheLastIsRepointed)
     Show();
     std::vector<QPoint> places;
     for (int k = 0; k < 7; ++k) {
-        ClickButton(RowFrame(IndexOfRecord(5401 + k))->bnExamine);
+        ClickWidget(RowFrame(IndexOfRecord(5401 + k))->bnExamine);
         ASSERT_TRUE(screen->Dialog) << k;
         places.push_back(screen->Dialog->pos());
     }
@@ -513,7 +513,7 @@ TEST_F(ShortlistTest, TeamRowsStayOpenOverAReloadAndTheirLogosAreFetchedOnce)
     g->Expand(fourth, 2, false);
     QCoreApplication::processEvents();
 
-    ClickButton(screen->bnShow);
+    ClickWidget(screen->bnShow);
     QCoreApplication::processEvents();
     EXPECT_TRUE(g->IsExpanded(IndexOfRecord(5401), 1));
     EXPECT_FALSE(g->IsExpanded(IndexOfRecord(5401), 2));

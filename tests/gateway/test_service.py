@@ -15,6 +15,7 @@ from gateway import Session, _Context  # noqa: E402
 from screens import book, football, rows, table  # noqa: E402
 from screens import search as search_screen  # noqa: E402
 from splice import Reader, f64, field, i32, pack_table, u8, unpack_table  # noqa: E402
+from test_screens import _Gateway  # noqa: E402
 
 OVERVIEW, HISTORY, DETAILS, FAVOURITES, SEARCH, SHORTLIST, FINALIZED, DISCOVERY = 5, 6, 7, 8, 9, 10, 11, 14
 NO_SELECTION = pack_table([], 1)
@@ -34,12 +35,6 @@ def decode(reader, kind):
 
 def cells(packed):
     return [[c.decode('utf-8') for c in r] for r in unpack_table(packed)]
-
-
-class _Gateway:
-    def __init__(self):
-        self.messages = {}
-        self.records = {'calls': []}
 
 
 class Member:

@@ -28,6 +28,11 @@
 #include <functional>
 #include <map>
 
+// What the gateway puts in front of every text; a widget that shows its first tag shows it
+// as it stands (an edit may cut the rest off at its length).
+inline const QString Probe = QStringLiteral("<b>X</b><img src=x><a href=\"https://example.invalid/\">L</a>");
+inline const QString Shown = QStringLiteral("<b>X</b>");
+
 struct TMarkupSurvey {
     QStringList faults;              // one line per widget that reads, or would read, markup
     QSet<const QWidget*> shown;      // the widgets that show the probe as it stands

@@ -20,11 +20,6 @@
 
 namespace {
 
-// What the gateway puts in front of every text; a widget that shows its first tag shows it
-// as it stands (an edit may cut the rest off at its length).
-const QString Probe = QStringLiteral("<b>X</b><img src=x><a href=\"https://example.invalid/\">L</a>");
-const QString Shown = QStringLiteral("<b>X</b>");
-
 // A widget under test with the label that shows its text.
 struct TShownText {
     const char* name;

@@ -7,6 +7,7 @@
 #include "uqzTimer.h"
 #include "uqzWidgets.h"
 #include "painted.h"
+#include "support_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -217,28 +218,14 @@ TEST_F(ButtonTest, InactiveLooksFallBackToTheDefaultLook)
 
 // ---- looks as painted ----
 
-namespace {
-// Pixels of a picture near a colour.
-int PixelsNear(const QImage& image, const QColor& c)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor p = image.pixelColor(x, y);
-            n += std::abs(p.red() - c.red()) < 60 && std::abs(p.green() - c.green()) < 60 &&
-                 std::abs(p.blue() - c.blue()) < 60;
-        }
-    return n;
-}
-}
-
 TEST_F(ButtonTest, TheFontGoesToTheLabelAndItsTextIsPaintedInItsColour)
 {
     button->resize(140, 30);
     button->SetCaption(QStringLiteral("WWWW"));
     button->DisplayDefault().SetColor(0xFFFFFF);
     const QColor red(0xFF, 0, 0);
-    EXPECT_EQ(PixelsNear(button->grab().toImage(), red), 0);
+    const QImage before = button->grab().toImage();
+    EXPECT_EQ(PixelsNear(before, before.rect(), red, 59), 0);
     TFont font;
     font.Face = QFont(QStringLiteral("Arial"));
     font.Face.setPointSize(14);
@@ -248,7 +235,8 @@ TEST_F(ButtonTest, TheFontGoesToTheLabelAndItsTextIsPaintedInItsColour)
     EXPECT_EQ(button->Label()->font(), font.Face);
     EXPECT_EQ(button->Font().Face, font.Face);
     EXPECT_EQ(button->Font().Color, 0x0000FFu);
-    EXPECT_GT(PixelsNear(button->grab().toImage(), red), 20);
+    const QImage after = button->grab().toImage();
+    EXPECT_GT(PixelsNear(after, after.rect(), red, 59), 20);
 }
 
 // Leaving a hovered button: the default look, one OnMouseLeave; a leave without hover reports

@@ -9,7 +9,7 @@ from screens.overview import LOGOS, PAGE_REPLY
 from splice import pack_table
 
 SCREEN_ID = 9
-ODDS = 'OddsLow1:d OddsLow2:d OddsLowX:d OddsHigh1:d OddsHigh2:d OddsHighX:d'
+ODDS = favourites.ODDS
 SETTINGS = 'Backing:b SortIndex:i RecordsPerPage:i ' + ODDS + ' StartDate:t EndDate:t'
 TREE = pack_table(football.COMPETITION_TREE, 3)
 SEARCH_DAYS = 42        # the end date until the member changes it: six weeks ahead
