@@ -192,12 +192,8 @@ protected:
     // Keeps the picture of the window as an artefact, and gives it for the checks of what it shows.
     QImage SaveShot(const QString& name)
     {
-        const QString dir = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
         QCoreApplication::processEvents();
-        const QImage picture = host->grab().toImage();
-        EXPECT_TRUE(picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-        return picture;
+        return KeepShot(host.get(), name + QStringLiteral(".png"));
     }
 
     std::unique_ptr<TZVKMaster> master;

@@ -107,11 +107,7 @@ protected:
     // Keeps the picture of the widget as an artefact, and gives it for the checks of what it shows.
     QImage SaveScreenshot(QWidget* widget, const QString& name)
     {
-        const QString folder = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
-        QDir().mkpath(folder);
-        const QImage picture = widget->grab().toImage();
-        EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + name));
-        return picture;
+        return KeepShot(widget, name);
     }
     TfmeGridHeader* Pager() { return static_cast<TfmeGridHeader*>(grid->gdMain->OuterHeader()); }
 

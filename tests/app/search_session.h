@@ -162,10 +162,7 @@ protected:
     QImage Screenshot(QWidget* w, const char* name)
     {
         QCoreApplication::processEvents();
-        QDir().mkpath(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots"));
-        const QImage picture = w->grab().toImage();
-        EXPECT_TRUE(picture.save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
-        return picture;
+        return KeepShot(w, QString::fromLatin1(name) + QStringLiteral(".png"));
     }
 
     std::unique_ptr<TZVKMaster> master;

@@ -745,10 +745,7 @@ TEST_F(DiscoveryTest, Screenshot)
     QTest::mouseClick(FrameOf(2)->cbShowing, Qt::LeftButton);
     dialog->resize(760, 460);
     QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    const QImage picture = dialog->grab().toImage();
-    EXPECT_TRUE(picture.save(dir + QStringLiteral("/discovery_dialog.png")));
+    const QImage picture = KeepShot(dialog.get(), QStringLiteral("discovery_dialog.png"));
     // The chart draws its axes and the lines of the bookmakers being shown.
     EXPECT_GT(InkIn(picture, PlaceIn(dialog.get(), screen->chOdds)), 200);
 }

@@ -201,10 +201,7 @@ protected:
     QImage Screenshot(const char* name)
     {
         QCoreApplication::processEvents();
-        QDir().mkpath(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots"));
-        const QImage picture = host->grab().toImage();
-        EXPECT_TRUE(picture.save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
-        return picture;
+        return KeepShot(host.get(), QString::fromLatin1(name) + QStringLiteral(".png"));
     }
 
     std::unique_ptr<TZVKMaster> master;

@@ -217,10 +217,8 @@ TEST_F(DetailsTest, NewMemberReadsTheIntroductionThenCreatesTheAccount)
     EXPECT_EQ(screen->pnlWelcome->geometry(),
               QRect(0, screen->lblConfidence->height(), screen->width(),
                     screen->height() - screen->lblConfidence->height() - screen->pnlControl->height()));
-    QDir().mkpath(KESTRANO_BINARY_DIR "/screenshots");
     QCoreApplication::processEvents();
-    const QImage welcome = host->grab().toImage();
-    EXPECT_TRUE(welcome.save(KESTRANO_BINARY_DIR "/screenshots/details-welcome.png"));
+    const QImage welcome = KeepShot(host.get(), QStringLiteral("details-welcome.png"));
     EXPECT_GT(InkIn(welcome, PlaceIn(host.get(), screen->lblWelcome)), 100);   // the welcome is painted
     EXPECT_EQ(screen->lblWelcome->text(), TfmeMemberDetails::WelcomeText());
     EXPECT_TRUE(screen->lblWelcome->text().contains("\n\n" + QString::fromUtf8(Config::HelpDeskAddress()) + "\n\n"));
@@ -508,9 +506,7 @@ TEST_F(DetailsTest, Screenshot)
     Login("demo", "demo");
     screen->ShowFrame();
     QCoreApplication::processEvents();
-    QDir().mkpath(KESTRANO_BINARY_DIR "/screenshots");
-    const QImage details = host->grab().toImage();
-    EXPECT_TRUE(details.save(KESTRANO_BINARY_DIR "/screenshots/details.png"));
+    const QImage details = KeepShot(host.get(), QStringLiteral("details.png"));
     // The member's own name in its field, and the captions beside the fields.
     ASSERT_FALSE(screen->edUserName->text().isEmpty());
     EXPECT_GT(InkIn(details, PlaceIn(host.get(), screen->edUserName)), 20);
@@ -522,8 +518,7 @@ TEST_F(DetailsTest, Screenshot)
     screen->NewMember = true;
     screen->ShowFrame();
     QCoreApplication::processEvents();
-    const QImage joining = host->grab().toImage();
-    EXPECT_TRUE(joining.save(KESTRANO_BINARY_DIR "/screenshots/details-new-member.png"));
+    const QImage joining = KeepShot(host.get(), QStringLiteral("details-new-member.png"));
     // The new member's note shows and is painted.
     ASSERT_TRUE(screen->pnlNewMember->isVisible());
     EXPECT_GT(InkIn(joining, PlaceIn(host.get(), screen->lblNewMember)), 50);

@@ -303,10 +303,7 @@ protected:
     // Keeps the picture of the window as an artefact, and gives it for the checks of what it shows.
     QImage Screenshot(const char* name)
     {
-        QDir().mkpath(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots"));
-        const QImage picture = host->grab().toImage();
-        EXPECT_TRUE(picture.save(QStringLiteral(KESTRANO_BINARY_DIR "/screenshots/%1.png").arg(name)));
-        return picture;
+        return KeepShot(host.get(), QString::fromLatin1(name) + QStringLiteral(".png"));
     }
 
     std::unique_ptr<QWidget> host;

@@ -750,11 +750,8 @@ TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
     EXPECT_EQ(SessionMember(), QStringLiteral("demo"));
 
     // Pictures of the window after the login, on the first screen and on Details.
-    const QString folder = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
-    QDir().mkpath(folder);
     QApplication::processEvents();
-    const QImage overview = form->grab().toImage();
-    EXPECT_TRUE(overview.save(folder + QStringLiteral("/main-member.png")));
+    const QImage overview = KeepShot(form.get(), QStringLiteral("main-member.png"));
     // The menu, the funds and the first row of the Overview list are painted.
     auto* details = dynamic_cast<TMenuOption*>(member->menuScreens->GetItem(member->MenuIndex(TMenuEntry::Details)).Frame);
     ASSERT_NE(details, nullptr);
@@ -767,8 +764,7 @@ TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
     Click(details->bnOption);
     EXPECT_EQ(member->CurrentScreen(), member->Screen(TMemberScreen::Details));
     QApplication::processEvents();
-    const QImage detailsShown = form->grab().toImage();
-    EXPECT_TRUE(detailsShown.save(folder + QStringLiteral("/main-member-details.png")));
+    const QImage detailsShown = KeepShot(form.get(), QStringLiteral("main-member-details.png"));
     EXPECT_GT(InkIn(detailsShown, PlaceIn(form.get(), member->Screen(TMemberScreen::Details))), 200);
     EXPECT_GT(InkIn(detailsShown, PlaceIn(form.get(), member->lblTitle)), 20);
 
@@ -778,8 +774,7 @@ TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
     form->MainFormEvent(&status, TOwnerCode::StatusMessage);
     ASSERT_TRUE(RunUntil([&] { return form->timerClear->Enabled(); }));
     QApplication::processEvents();
-    const QImage statusShown = form->grab().toImage();
-    EXPECT_TRUE(statusShown.save(folder + QStringLiteral("/main-status.png")));
+    const QImage statusShown = KeepShot(form.get(), QStringLiteral("main-status.png"));
     EXPECT_GT(PixelsNear(statusShown, PlaceIn(form.get(), form->lblStatus), Qt::white, 40), 30);
 
     // Log out from the window's button.

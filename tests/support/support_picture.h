@@ -4,12 +4,26 @@
 // a point.
 
 #include <QColor>
+#include <QDir>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+
+// The widget's picture as painted now, kept as an artefact in the build's screenshots folder
+// under FileName, and given for the checks of what it shows.
+inline QImage KeepShot(QWidget* w, const QString& fileName)
+{
+    const QString folder = QStringLiteral(KESTRANO_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const QImage picture = w->grab().toImage();
+    EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + fileName)) << fileName.toStdString();
+    return picture;
+}
 
 // Where a widget lies in the picture of Window (an ancestor of it, or the widget itself).
 inline QRect PlaceIn(const QWidget* window, const QWidget* w)
