@@ -43,16 +43,10 @@ protected:
         };
         host = std::make_unique<QWidget>();
         host->resize(1000, 700);
-        top = new QWidget(host.get());
-        const TSharedGrid shared = NewSharedGrid(host.get(), alNone);
-        grid = shared.grid;
-        pager = shared.pager;
-        auto* layout = new QVBoxLayout(host.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        top->setFixedHeight(370);
-        layout->addWidget(top);
-        layout->addWidget(grid, 1);
+        const TScreenColumn column = NewScreenColumn(host.get(), 370);
+        top = column.top;
+        grid = column.shared.grid;
+        pager = column.shared.pager;
     }
     void TearDown() override
     {

@@ -6,6 +6,8 @@
 #include "uiGridFooter.h"
 #include "uiGridHeader.h"
 
+#include <QVBoxLayout>
+
 struct TSharedGrid {
     TfmeGrid* grid;
     TfmeGridHeader* pager;
@@ -20,4 +22,24 @@ inline TSharedGrid NewSharedGrid(QWidget* host, TAlign align)
     grid->gdMain->SetOuterHeader(pager);
     grid->gdMain->SetFooter(footer);
     return {grid, pager, footer};
+}
+
+// The member area's column in a host window: a place for the screen of the given height at
+// the top, the shared grid under it taking the rest.
+struct TScreenColumn {
+    QWidget* top;
+    TSharedGrid shared;
+};
+
+inline TScreenColumn NewScreenColumn(QWidget* host, int topHeight)
+{
+    auto* top = new QWidget(host);
+    top->setFixedHeight(topHeight);
+    const TSharedGrid shared = NewSharedGrid(host, alNone);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(top);
+    layout->addWidget(shared.grid, 1);
+    return {top, shared};
 }
