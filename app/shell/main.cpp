@@ -1,9 +1,11 @@
 // The program entry: process-wide formats and timings, then the form tools and the main form,
-// whose client frame connects to the gateway; then the event loop.
+// whose client frame connects to the gateway; then the event loop. The session's hello and
+// login go out before the form is built, so that their round trips overlap the building; what
+// they meet comes out where the entry area connects.
 
 #include "uFormTools.h"
-#include "uqzCurl.h"
 #include "uHTMLHint.h"
+#include "uProxy.h"
 #include "uiMain.h"
 #include "uqzEnvironment.h"
 #include "uqzForm.h"
@@ -38,10 +40,12 @@ public:
     }
 };
 
+// Read once on the window's thread: the session's hello asks for it on a thread of its own.
+int screenDepth = 0;
+
 int ScreenDepth()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->depth() : 0;
+    return screenDepth;
 }
 
 }  // namespace
@@ -58,8 +62,6 @@ int main(int argc, char** argv)
 
     PreferX11Platform(argc, argv);
     TApplication app(argc, argv);
-    // libcurl loads while the window is built, for the session that opens with it.
-    Curl::Preload();
     SetApplicationHintTimings(ClientHintTimings);
 
     BuildKind = 2;
@@ -68,7 +70,10 @@ int main(int argc, char** argv)
 
     TWidgetPresenter presenter;
     SetPresenter(&presenter);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        screenDepth = screen->depth();
     TEnvironment::SetColourDepthHook(&ScreenDepth);
+    TProxy::ConnectEarly();
 
     TFormTools tools;
     auto* form = new TfrmMain;

@@ -5,18 +5,58 @@
 #include "uqzTimings.h"
 #include "uqzTransport.h"
 
+#include <utility>
+
 TfrmClientGate::TfrmClientGate() : GateRIO(std::make_unique<TSOAPServerGate>()) {}
 
 TClientGate::TClientGate() = default;
-TClientGate::~TClientGate() = default;
+
+TClientGate::~TClientGate()
+{
+    AwaitEarly();
+}
 
 void TClientGate::InitializeGate(std::unique_ptr<TClientProtocol> protocol, const QString& url,
                                  TSenderEvent onBlocked)
 {
+    AwaitEarly();
+    std::lock_guard guard(lock_);
+    onBlocked_ = std::move(onBlocked);
+    // The early opening holds the session's keys: its protocol is the one to go on with.
+    if (earlyOpened_ && url == entryURL_)
+        return;
+    // Opened for another address, it is not this session's, nor are its messages.
+    earlyOpened_ = false;
+    earlyFailure_ = nullptr;
+    earlyMessages_.Clear();
+    protocol_ = std::move(protocol);
+    entryURL_ = url;
+}
+
+void TClientGate::InitializeEarly(std::unique_ptr<TClientProtocol> protocol, const QString& url)
+{
+    AwaitEarly();
     std::lock_guard guard(lock_);
     protocol_ = std::move(protocol);
     entryURL_ = url;
-    onBlocked_ = std::move(onBlocked);
+    earlyOpened_ = true;
+    earlyFailure_ = nullptr;
+    earlyMessages_.Clear();
+    early_ = std::thread([this] {
+        std::lock_guard guard(lock_);
+        const TMessageHold hold(earlyMessages_);
+        try {
+            OpenSession();
+        } catch (...) {
+            earlyFailure_ = std::current_exception();
+        }
+    });
+}
+
+void TClientGate::AwaitEarly()
+{
+    if (early_.joinable())
+        early_.join();
 }
 
 void TClientGate::Send()
@@ -52,26 +92,37 @@ void TClientGate::TimedSend()
     timings.StopRequest();
 }
 
+void TClientGate::OpenSession()
+{
+    TWorkerThread::Start(std::make_unique<TIPInfoThread>());
+    if (!protocol_)
+        throw Exception(QStringLiteral("The gate has no session"));
+    module_.GateRIO->SetURL(entryURL_);
+    protocol_->BuildHello();
+    Send();
+    protocol_->ReadHello();
+    Send();
+    protocol_->ReadLogin();
+    // The reply names where the session goes on; nothing is sent there unless the address
+    // keeps the session as private as the entry did.
+    const QString sessionURL = ClientSettings().GetSettings().GateURL;
+    if (const QString refusal = SessionURLRefusal(entryURL_.toUtf8(), sessionURL.toUtf8()); !refusal.isEmpty())
+        throw Exception(refusal);
+    module_.GateRIO->SetURL(sessionURL);
+}
+
 void TClientGate::InitializeComms()
 {
+    AwaitEarly();
     std::lock_guard guard(lock_);
     try {
-        TWorkerThread::Start(std::make_unique<TIPInfoThread>());
-        if (!protocol_)
-            throw Exception(QStringLiteral("The gate has no session"));
-        module_.GateRIO->SetURL(entryURL_);
-        protocol_->BuildHello();
-        Send();
-        protocol_->ReadHello();
-        Send();
-        protocol_->ReadLogin();
-        // The reply names where the session goes on; nothing is sent there unless the
-        // address keeps the session as private as the entry did.
-        const QString sessionURL = ClientSettings().GetSettings().GateURL;
-        if (const QString refusal = SessionURLRefusal(entryURL_.toUtf8(), sessionURL.toUtf8());
-            !refusal.isEmpty())
-            throw Exception(refusal);
-        module_.GateRIO->SetURL(sessionURL);
+        if (std::exchange(earlyOpened_, false)) {
+            earlyMessages_.Replay();
+            if (std::exception_ptr failure = std::exchange(earlyFailure_, nullptr))
+                std::rethrow_exception(failure);
+        } else {
+            OpenSession();
+        }
     } catch (const EIPBlocked& e) {
         HandleCommsError(e, true);
     } catch (const Exception& e) {
@@ -125,7 +176,12 @@ void TClientGate::Execute(TCall& call)
 
 IClientGate& ClientGate()
 {
-    // Lives until the program ends; never destroyed under a late caller.
+    // Lives until the program ends; never destroyed under a late caller. An early opening
+    // still under way at the end is waited for, so that it never outlives the static objects
+    // it uses.
     static TClientGate* gate = new TClientGate();
+    static const struct TAwaitAtExit {
+        ~TAwaitAtExit() { gate->AwaitEarly(); }
+    } awaitAtExit;
     return *gate;
 }

@@ -3,14 +3,17 @@
 // and login of the session, and every screen request after it.
 
 #include "uqzGateway.h"
+#include "uqzTerminate.h"
 #include "uqzcProtocol.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 // One call of a request object: what it sends and what comes back.
 struct TCall {
@@ -31,6 +34,11 @@ public:
     // Takes ownership of Protocol; sends nothing.
     virtual void InitializeGate(std::unique_ptr<TClientProtocol> protocol, const QString& url,
                                 TSenderEvent onBlocked) = 0;
+    // Sends the hello and login to url now, on a thread of its own, for the InitializeGate and
+    // InitializeComms with the same address that follow: the round trips then overlap what the
+    // program builds meanwhile. What the opening meets (its messages, a fatal stop, its
+    // failure) is held and comes out of that InitializeComms, as if it had been sent there.
+    virtual void InitializeEarly(std::unique_ptr<TClientProtocol> protocol, const QString& url) = 0;
 };
 
 // The holder of the SOAP client through which the server gate is called.
@@ -50,6 +58,9 @@ public:
     void InitializeComms() override;
     void InitializeGate(std::unique_ptr<TClientProtocol> protocol, const QString& url,
                         TSenderEvent onBlocked) override;
+    void InitializeEarly(std::unique_ptr<TClientProtocol> protocol, const QString& url) override;
+    // Returns once an early opening under way has ended.
+    void AwaitEarly();
 
     TClientProtocol* Protocol() const { return protocol_.get(); }
     TRemoteServerGate& ServerGate() { return *module_.GateRIO; }
@@ -57,6 +68,7 @@ public:
     void SetServerGateForTests(std::unique_ptr<TRemoteServerGate> gate) { module_.GateRIO = std::move(gate); }
 
 private:
+    void OpenSession();
     void Send();
     void TimedSend();
     [[noreturn]] void HandleCommsError(const Exception& failure, bool blocked);
@@ -66,6 +78,11 @@ private:
     TSenderEvent onBlocked_;
     std::unique_ptr<TClientProtocol> protocol_;
     QString entryURL_;
+
+    std::thread early_;
+    bool earlyOpened_ = false;  // an early opening waits for its InitializeComms
+    std::exception_ptr earlyFailure_;
+    THeldMessages earlyMessages_;
 };
 
 // The gate of the program, created on first use.

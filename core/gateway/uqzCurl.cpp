@@ -6,7 +6,6 @@
 
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace Curl {
 
@@ -70,17 +69,6 @@ void LoadOnce()
     std::call_once(once, [] { loaded = Load(); });
 }
 
-// The background load, joined when the program ends so that it never outlives the process's
-// static objects.
-struct TPreload {
-    std::thread thread;
-    ~TPreload()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-};
-
 }  // namespace
 
 const TApi& Api()
@@ -89,13 +77,6 @@ const TApi& Api()
     if (!loaded.failure.empty())
         throw Exception(QString::fromStdString(loaded.failure));
     return loaded.api;
-}
-
-void Preload()
-{
-    static TPreload preload;
-    static std::once_flag started;
-    std::call_once(started, [] { preload.thread = std::thread(LoadOnce); });
 }
 
 }  // namespace Curl

@@ -1,8 +1,7 @@
 #pragma once
 // libcurl, loaded when first used rather than with the program: its thirty-odd libraries cost
-// the start a dozen milliseconds before main. The program starts the load in the background
-// at once (Preload) so that it is done by the time the session opens; any other first use
-// loads it there and then. A use while the load runs waits for it.
+// the start a dozen milliseconds before main. The session's early opening loads it on its own
+// thread while the window is built. A use while the load runs waits for it.
 //
 // The functions carry libcurl's own names and signatures inside namespace Curl.
 
@@ -29,9 +28,6 @@ struct TApi {
 
 // The loaded library, initialised once per process; raises Exception when it cannot be loaded.
 const TApi& Api();
-
-// Starts loading the library on a thread of its own; returns at once.
-void Preload();
 
 inline CURL* easy_init() { return Api().easy_init(); }
 template <class T>

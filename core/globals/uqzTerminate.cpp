@@ -20,6 +20,7 @@ public:
 
 TConsolePresenter consolePresenter;
 IPresenter* installed = nullptr;
+thread_local THeldMessages* held = nullptr;
 }
 
 void SetPresenter(IPresenter* presenter)
@@ -39,11 +40,20 @@ QString ApplicationTitle()
 
 void ShowMessage(const QString& text)
 {
+    if (held) {
+        held->items_.push_back({false, text});
+        return;
+    }
     Presenter().ShowMessage(ApplicationTitle(), text);
 }
 
 void TerminateWithMessage(const QString& message)
 {
+    // Held stops set nothing yet: the window's thread reads Terminating as it builds.
+    if (held) {
+        held->items_.push_back({true, message});
+        return;
+    }
     bool expected = false;
     if (!Terminating.compare_exchange_strong(expected, true))
         return;
@@ -52,6 +62,28 @@ void TerminateWithMessage(const QString& message)
     if (!message.isEmpty())
         p.ShowMessage(ApplicationTitle(), message);
     p.RequestQuit();
+}
+
+void THeldMessages::Replay()
+{
+    std::vector<TItem> items;
+    items.swap(items_);
+    for (const TItem& item : items) {
+        if (item.stop)
+            TerminateWithMessage(item.text);
+        else
+            ShowMessage(item.text);
+    }
+}
+
+TMessageHold::TMessageHold(THeldMessages& Held) : outer_(held)
+{
+    held = &Held;
+}
+
+TMessageHold::~TMessageHold()
+{
+    held = outer_;
 }
 
 int ExitStatus(int LoopResult)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class IPresenter {
 public:
     virtual ~IPresenter() = default;
@@ -28,6 +30,38 @@ void ShowMessage(const QString& text);
 // Hides the main window, shows Message (unless empty) and asks the application to quit.
 // Acts once per run; sets Terminating. Returns to the caller, which then unwinds.
 void TerminateWithMessage(const QString& message);
+
+// What ShowMessage and TerminateWithMessage were asked on a thread that works ahead of the
+// window's: held there, and shown (or stopped for) by Replay on the window's thread at the
+// point where the work's result is taken, as if the work had been done there and then.
+class THeldMessages {
+public:
+    // In the order they were raised; empties the list.
+    void Replay();
+    void Clear() { items_.clear(); }
+    bool IsEmpty() const { return items_.empty(); }
+
+private:
+    friend void ShowMessage(const QString& text);
+    friend void TerminateWithMessage(const QString& message);
+    struct TItem {
+        bool stop;
+        QString text;
+    };
+    std::vector<TItem> items_;
+};
+
+// While it lives, the messages and fatal stops of the current thread go to Held.
+class TMessageHold {
+public:
+    explicit TMessageHold(THeldMessages& Held);
+    ~TMessageHold();
+    TMessageHold(const TMessageHold&) = delete;
+    TMessageHold& operator=(const TMessageHold&) = delete;
+
+private:
+    THeldMessages* outer_;
+};
 
 // The status the program ends with after a fatal stop, so that scripts and session managers
 // see that it failed.

@@ -3,6 +3,7 @@
 #include "uqzConfig.h"
 #include "uqzSettings.h"
 #include "uqzStrings.h"
+#include "uqzTerminate.h"
 #include "uqzTimings.h"
 #include "uqzcProtocolFactory.h"
 
@@ -49,15 +50,37 @@ void TProxy::CloseOrAbort(TProxy& Proxy)
         throw EAbort();
 }
 
+namespace {
+QString EntryAddress()
+{
+    QByteArray service = Config::ServiceURL();
+    while (service.endsWith('/'))
+        service.chop(1);
+    return QString::fromUtf8(service + GatewayEntryPath);
+}
+}  // namespace
+
+void TProxy::ConnectEarly()
+{
+    // A protocol that cannot be made is Connect's to report, at its own time.
+    THeldMessages dropped;
+    std::unique_ptr<TClientProtocol> protocol;
+    {
+        const TMessageHold hold(dropped);
+        try {
+            protocol = CreateClientProtocol();
+        } catch (...) {
+            return;
+        }
+    }
+    ClientGate().InitializeEarly(std::move(protocol), EntryAddress());
+}
+
 void TProxy::Connect()
 {
     IClientGate& gate = ClientGate();
     std::unique_ptr<TClientProtocol> protocol = CreateClientProtocol();
-    QByteArray service = Config::ServiceURL();
-    while (service.endsWith('/'))
-        service.chop(1);
-    gate.InitializeGate(std::move(protocol), QString::fromUtf8(service + GatewayEntryPath),
-                        [this](void* sender) { ReportBlocked(sender); });
+    gate.InitializeGate(std::move(protocol), EntryAddress(), [this](void* sender) { ReportBlocked(sender); });
     gate.InitializeComms();
     RefreshInterval = ClientSettings().GetSettings().RefreshMs;
     Notify(TProxyEvent::SessionConnected);

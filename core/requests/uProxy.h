@@ -92,6 +92,9 @@ public:
 
     // Opens the gateway session: protocol, gate, hello and login; notifies 119.
     void Connect();
+    // Sends the session's hello and login ahead, for the first Connect (the gate's
+    // InitializeEarly): the program calls it before it builds its window.
+    static void ConnectEarly();
     // The gate's OnBlocked: tells the server this machine's address is blocked. Runs inside
     // the gate's lock, straight through Execute: no notification, the reply is not read.
     void ReportBlocked(void* Sender);

@@ -322,3 +322,106 @@ TEST_F(ClientGateTest, ExchangesNeverOverlap)
     EXPECT_EQ(most.load(), 1);
     EXPECT_FALSE(Terminating);
 }
+
+namespace {
+// What an opening ends with, as far as the program and the person can tell.
+struct TOutcome {
+    QStringList messages;
+    bool terminating = false;
+    bool raised = false;
+    QString failure;
+    QString url;
+    QList<QByteArray> workers;
+    int blocked = 0;
+    qsizetype sent = 0;
+    QByteArray sessionKey;   // the session goes on under the keys of its own hello and login
+    bool operator==(const TOutcome&) const = default;
+};
+
+void PrintTo(const TOutcome& o, std::ostream* os)
+{
+    *os << "messages " << o.messages.join(QStringLiteral(" | ")).toStdString() << ", terminating " << o.terminating
+        << ", raised " << o.raised << " " << o.failure.toStdString() << ", url " << o.url.toStdString()
+        << ", workers " << o.workers.size() << ", blocked " << o.blocked << ", sent " << o.sent
+        << ", key " << o.sessionKey.toHex().toStdString();
+}
+}  // namespace
+
+// The hello and login sent early, while the program builds its window, end exactly as the
+// same opening sent at its place, and nothing of it shows before that place.
+TEST_F(ClientGateTest, AnEarlyOpeningEndsWhereAndAsTheOpeningAtItsPlaceWould)
+{
+    TLogin blockedLogin;
+    blockedLogin.blockList = PackedTable({{"GB;IE", "1"}});
+    const struct {
+        const char* name;
+        QList<QByteArray> replies;
+    } cases[] = {
+        {"whole session", {HelloReply(kServerGUID, "WXYZ"), LoginReply("!#$%WXYZ", TLogin{})}},
+        {"login refused", {HelloReply(kServerGUID, "WXYZ"), "C0042"}},
+        {"version no longer supported", {"C0011"}},
+        {"address blocked", {HelloReply(kServerGUID, "WXYZ"), LoginReply("!#$%WXYZ", blockedLogin)}},
+        {"no reply", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto open = [&](bool early) {
+            SetUp();
+            presenter.messages.clear();
+            workers.started.clear();
+            blockedCalls = 0;
+            TSettingsUpdate u;
+            u->IPInfo = PackedTable({{"1.2.3.4", "gb", "", "", "", "", "", ""}});
+            u.Commit();
+            for (const QByteArray& reply : c.replies)
+                wireGate->replies.push_back(reply);
+            qsizetype sentEarly = -1;
+            if (early) {
+                gate.InitializeEarly(std::make_unique<TFixedProtocol>(), kEntryURL);
+                gate.AwaitEarly();
+                sentEarly = wireGate->sent.size();
+                EXPECT_TRUE(presenter.messages.isEmpty());
+                EXPECT_FALSE(Terminating);
+                EXPECT_EQ(blockedCalls, 0);
+                gate.InitializeGate(std::make_unique<TFixedProtocol>(), kEntryURL, [this](void*) { OnBlocked(); });
+            }
+            TOutcome o;
+            try {
+                gate.InitializeComms();
+            } catch (const Exception& e) {
+                o.raised = true;
+                o.failure = e.Message();
+            }
+            o.messages = presenter.messages;
+            o.terminating = Terminating;
+            o.url = wireGate->url;
+            o.workers = workers.started;
+            o.blocked = blockedCalls;
+            o.sent = wireGate->sent.size();
+            o.sessionKey = gate.Protocol()->SessionKey;
+            if (early)   // it all went out before its place
+                EXPECT_EQ(o.sent, sentEarly);
+            return o;
+        };
+        const TOutcome atItsPlace = open(false);
+        EXPECT_EQ(open(true), atItsPlace);
+    }
+}
+
+TEST_F(ClientGateTest, AnEarlyOpeningForAnotherAddressIsNotTheSessions)
+{
+    const QString other = QStringLiteral("http://127.0.0.1:2/gate/qzgate.dll/gate");
+    wireGate->replies.push_back("C0011");   // that opening fails, with a fatal stop held
+    gate.InitializeEarly(std::make_unique<TFixedProtocol>(), other);
+    gate.AwaitEarly();
+
+    auto protocol = std::make_unique<TFixedProtocol>();
+    p = protocol.get();
+    gate.InitializeGate(std::move(protocol), kEntryURL, nullptr);
+    Open();
+    EXPECT_EQ(wireGate->urls, (QStringList{other, kEntryURL, kEntryURL}));
+    EXPECT_EQ(wireGate->url, QStringLiteral("http://127.0.0.1:1/session/gate"));
+    EXPECT_TRUE(p->Request.isEmpty());
+    EXPECT_TRUE(presenter.messages.isEmpty());
+    EXPECT_FALSE(Terminating);
+}

@@ -482,6 +482,33 @@ TEST(Terminate, ActsOnceInOrder)
     ResetTerminatingForTests();
 }
 
+TEST(Terminate, HeldMessagesComeOutWhenReplayedInTheirOrderAndOnlyOnTheirThread)
+{
+    RecordingPresenter p;
+    SetPresenter(&p);
+    ResetTerminatingForTests();
+    THeldMessages held;
+    std::thread([&] {
+        const TMessageHold hold(held);
+        ShowMessage(QStringLiteral("first"));
+        TerminateWithMessage(QStringLiteral("stop"));
+        TerminateWithMessage(QStringLiteral("again"));
+    }).join();
+    // Meanwhile another thread's messages were not held.
+    ShowMessage(QStringLiteral("meanwhile"));
+    EXPECT_FALSE(Terminating);
+    EXPECT_EQ(p.log, QStringList{QStringLiteral("Kestrano|meanwhile")});
+
+    p.log.clear();
+    held.Replay();
+    EXPECT_TRUE(Terminating);
+    EXPECT_TRUE(held.IsEmpty());
+    EXPECT_EQ(p.log, (QStringList{QStringLiteral("Kestrano|first"), QStringLiteral("hide"),
+                                  QStringLiteral("Kestrano|stop"), QStringLiteral("quit")}));
+    SetPresenter(nullptr);
+    ResetTerminatingForTests();
+}
+
 TEST(Terminate, AFatalStopEndsTheLoopAndTheProgramWithTheFailureStatus)
 {
     ASSERT_NE(FatalExitStatus, 0);

@@ -3,6 +3,7 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLibrary>
 #include <QList>
@@ -174,8 +175,13 @@ protected:
             static_cast<QWidget*>(watched)->window()->isVisible()) {
             watching_ = false;
             qApp->removeEventFilter(this);
-            // After this paint has reached the screen.
-            QTimer::singleShot(0, this, [this] { Load(); });
+            // After this paint has reached the screen: the window system has it once sync
+            // returns, where the drawing could otherwise still wait in the connection's buffer
+            // while the module loads.
+            QTimer::singleShot(0, this, [this] {
+                QGuiApplication::sync();
+                Load();
+            });
         }
         return false;
     }
