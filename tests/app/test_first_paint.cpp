@@ -142,6 +142,32 @@ TEST_F(FirstPaintTest, TheWebPagesComeAfterTheWindowPaintsAndShowWhatWasAskedBef
     EXPECT_GE(WebViews(form.get()).size(), 2);
 }
 
+TEST_F(FirstPaintTest, TheMessageOfAFatalStopLoadsNoEngine)
+{
+    if (TWebBrowser::EngineAvailable())
+        GTEST_SKIP() << "the web engine was loaded by an earlier test of this process";
+    // A browser waits for the engine, as the news browser does when the connection fails;
+    // then the only window that paints is the stop's message.
+    QWidget holder;
+    auto* waiting = dynamic_cast<TWebBrowser*>(CreateEmbeddedBrowser(&holder));
+    ASSERT_NE(waiting, nullptr);
+    Terminating = true;
+    QWidget message;
+    message.resize(300, 80);
+    TPaintOrder order(&message);
+    message.show();
+    ASSERT_TRUE(RunUntil([&] { return order.painted; }));
+    RunUntil([] { return false; }, 500ms);
+    EXPECT_FALSE(TWebBrowser::EngineAvailable());
+    EXPECT_EQ(waiting->View(), nullptr);
+
+    // Should the run go on after all, the next paint loads it.
+    ResetTerminatingForTests();
+    message.update();
+    ASSERT_TRUE(RunUntil([&] { return waiting->View() != nullptr; }, 60s));
+    EXPECT_TRUE(TWebBrowser::EngineAvailable());
+}
+
 TEST_F(FirstPaintTest, ABrowserMadeAfterTheEngineHasItsPageAtOnce)
 {
     form = std::make_unique<TfrmMain>();

@@ -1,5 +1,7 @@
 #include "uqzOLEControl.h"
 
+#include "uqzGlobals.h"
+
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -179,6 +181,12 @@ protected:
             // returns, where the drawing could otherwise still wait in the connection's buffer
             // while the module loads.
             QTimer::singleShot(0, this, [this] {
+                // A program that is stopping shows no page: the message of a fatal stop is
+                // no window to load the engine for.
+                if (Terminating.load()) {
+                    WatchFirstPaint();
+                    return;
+                }
                 QGuiApplication::sync();
                 Load();
             });
