@@ -26,22 +26,14 @@ void TClientGate::InitializeGate(std::unique_ptr<TClientProtocol> protocol, cons
     if (earlyOpened_ && url == entryURL_)
         return;
     // Opened for another address, it is not this session's, nor are its messages.
-    earlyOpened_ = false;
-    earlyFailure_ = nullptr;
-    earlyMessages_.Clear();
-    protocol_ = std::move(protocol);
-    entryURL_ = url;
+    Adopt(std::move(protocol), url, false);
 }
 
 void TClientGate::InitializeEarly(std::unique_ptr<TClientProtocol> protocol, const QString& url)
 {
     AwaitEarly();
     std::lock_guard guard(lock_);
-    protocol_ = std::move(protocol);
-    entryURL_ = url;
-    earlyOpened_ = true;
-    earlyFailure_ = nullptr;
-    earlyMessages_.Clear();
+    Adopt(std::move(protocol), url, true);
     early_ = std::thread([this] {
         std::lock_guard guard(lock_);
         const TMessageHold hold(earlyMessages_);
@@ -51,6 +43,15 @@ void TClientGate::InitializeEarly(std::unique_ptr<TClientProtocol> protocol, con
             earlyFailure_ = std::current_exception();
         }
     });
+}
+
+void TClientGate::Adopt(std::unique_ptr<TClientProtocol> protocol, const QString& url, bool early)
+{
+    protocol_ = std::move(protocol);
+    entryURL_ = url;
+    earlyOpened_ = early;
+    earlyFailure_ = nullptr;
+    earlyMessages_.Clear();
 }
 
 void TClientGate::AwaitEarly()

@@ -68,6 +68,8 @@ public:
     void SetServerGateForTests(std::unique_ptr<TRemoteServerGate> gate) { module_.GateRIO = std::move(gate); }
 
 private:
+    // The protocol and address of the opening to come; what an earlier early opening left goes.
+    void Adopt(std::unique_ptr<TClientProtocol> protocol, const QString& url, bool early);
     void OpenSession();
     void Send();
     void TimedSend();

@@ -399,8 +399,9 @@ TEST_F(ClientGateTest, AnEarlyOpeningEndsWhereAndAsTheOpeningAtItsPlaceWould)
             o.blocked = blockedCalls;
             o.sent = wireGate->sent.size();
             o.sessionKey = gate.Protocol()->SessionKey;
-            if (early)   // it all went out before its place
+            if (early) {   // it all went out before its place
                 EXPECT_EQ(o.sent, sentEarly);
+            }
             return o;
         };
         const TOutcome atItsPlace = open(false);

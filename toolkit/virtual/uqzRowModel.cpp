@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <ranges>
 
 namespace {
 constexpr quint64 Bit(size_t i) { return quint64(1) << (i & 63); }
@@ -415,14 +416,7 @@ int TRowRanges::IndexAtScrollPos(int y, bool roundUp) const
     // each top, found by bisection.
     auto position = [this](int i) { return qint64(TopToScrollPos(rows_.RowTop(i))); };
     if (!topsFollow_) {
-        int hi = n;
-        while (lo < hi) {
-            const int mid = lo + (hi - lo) / 2;
-            if (position(mid) < y)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
+        lo = *std::ranges::partition_point(std::views::iota(0, n), [&](int i) { return position(i) < y; });
         if (lo < n) {
             top = position(lo);
             before = 0;
