@@ -213,7 +213,7 @@ void TCustomSearch::BuildControls()
         edit->setCalendarPopup(false);
         edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
         edit->setMinimumDate(QDate(1900, 1, 1));
-        edit->setDate(QDate::currentDate());
+        edit->setDate(Today());
         SetColourRole(edit, crField);
         SetHelpKeyword(edit, QLatin1String(keyword));
         return edit;
@@ -539,7 +539,7 @@ void TCustomSearch::UpdatePager()
 void TCustomSearch::ValidateCriteria()
 {
     RecordsPerPageIn(edRecords);
-    const QDate today = QDate::currentDate();
+    const QDate today = Today();
     if (dtStart->date() < today)
         dtStart->setDate(today);
     if (dtEnd->date() < dtStart->date())

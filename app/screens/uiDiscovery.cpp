@@ -2,6 +2,7 @@
 #include "uqzOLEControl.h"
 
 #include "uqzControl.h"
+#include "uqzDates.h"
 #include "uqzForm.h"
 #include "uqzPanel.h"
 #include "uqzPlainText.h"
@@ -856,7 +857,7 @@ void TfmeDiscovery::ChartMouseMove(const QPoint& Pos)
 
 void TfmeDiscovery::ShowReadout(TDateTime T, double V)
 {
-    const TDateTime now = ToDateTime(QDateTime::currentDateTime());
+    const TDateTime now = ToDateTime(Now());
     if (T > now)
         T = now;
     lblOdds->setText(FormatFloat(chOdds->LeftFormat(), V));

@@ -1,8 +1,9 @@
 #include "uiDiscoveryChart.h"
 
 #include "uqzArea.h"
-#include "uqzOLEControl.h"
 #include "uqzBase.h"
+#include "uqzDates.h"
+#include "uqzOLEControl.h"
 #include "uqzStrings.h"
 #include "uqzTimer.h"
 
@@ -150,7 +151,7 @@ TDiscoveryChart::TDiscoveryChart(QWidget* parent) : QChartView(parent)
     // The ticks that fit depend on the plot's size; they follow it once the layout is done.
     connect(c, &QChart::plotAreaChanged, this, [this] { ApplyTicks(); }, Qt::QueuedConnection);
 
-    const TDateTime now = ToDateTime(QDateTime::currentDateTime());
+    const TDateTime now = ToDateTime(Now());
     SetBottomBounds(now - 1, now);
     SetLeftBounds(1, 2);
 }

@@ -463,7 +463,7 @@ void TfmeHistory::BuildControls()
             d->setObjectName(name);
             d->setDisplayFormat(DateFormat);
             d->setCalendarPopup(true);
-            d->setDate(QDate::currentDate());
+            d->setDate(Today());
             SetHelpKeyword(d, help);
             return d;
         };

@@ -4,6 +4,7 @@
 #include "uiGridRules.h"
 #include "uiScreenParts.h"
 #include "uiTeamRow.h"
+#include "uqzDates.h"
 #include "uqzPanel.h"
 #include "uqzPlainText.h"
 #include "uqzStateButton.h"
@@ -172,7 +173,7 @@ void TfmeSearch::LoadCriteria()
     const TSearch& s = Search();
     Grid->SortIndex = s.SortIndex;
     edRecords->setValue(s.RecordsPerPage);
-    dtStart->setDate(QDate::currentDate());
+    dtStart->setDate(Today());
     SetDateText(dtEnd, s.EndDate);
     ShowOddsAndBetType(s);
 }

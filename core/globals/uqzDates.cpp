@@ -9,6 +9,23 @@
 namespace {
 const QDate kEpoch(1899, 12, 30);
 constexpr double kMsecPerDay = 86400000.0;
+// Set once by a test harness before anything runs; read on the window's thread.
+QDateTime fixedNow;
+}
+
+QDateTime Now()
+{
+    return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
+}
+
+QDate Today()
+{
+    return Now().date();
+}
+
+void FixClock(const QDateTime& moment)
+{
+    fixedNow = moment;
 }
 
 TDateTime EncodeDate(int year, int month, int day)

@@ -1,6 +1,7 @@
 // The Analysis screen against the test gateway: the opening lists and criteria, the field,
 // metric and bet-type choices that the analysis request carries, the chart with its
 // percentile pie, refresh, server codes and replies that do not read.
+#include "support_clock.h"
 #include "drawn_chart.h"
 #include "member_session.h"
 #include "uiAnalysis.h"
@@ -167,7 +168,7 @@ TEST_F(AnalysisTest, ShowAsksForTheChosenAnalysisAndChartsIt)
     EXPECT_DOUBLE_EQ(screen->axisRight->min(), -2);
     EXPECT_DOUBLE_EQ(screen->axisRight->max(), 102);
     // The eight points span the bottom axis: the last eight days at noon, today the last.
-    const double firstDay = QDate(1899, 12, 30).daysTo(QDate::currentDate().addDays(-7)) + 0.5;
+    const double firstDay = QDate(1899, 12, 30).daysTo(TestDay(-7)) + 0.5;
     EXPECT_EQ(screen->axisBottom->min().toMSecsSinceEpoch(), qint64(ChartTime(firstDay)));
     EXPECT_EQ(screen->axisBottom->max().toMSecsSinceEpoch(), qint64(ChartTime(firstDay + 7)));
     EXPECT_DOUBLE_EQ(screen->seMetric->at(0).x(), ChartTime(firstDay));

@@ -1,6 +1,7 @@
 // Odds Discovery against the test gateway: the opening request's keys, the chart built from
 // the reply, bookmaker lines and markets driving new requests, the saved settings with their
 // colour texts, failed requests, malformed point lists, the readout and the zoom.
+#include "support_clock.h"
 #include "app_session.h"
 #include "drawn_chart.h"
 #include "painted.h"
@@ -431,9 +432,9 @@ TEST_F(DiscoveryTest, ReadoutShowsTheLatestTopBookNotAfterTheTime)
     EXPECT_EQ(screen->lblTopBook->text(), QLatin1String("B"));
 
     // The future reads as now.
-    screen->ShowReadout(ToDateTime(QDateTime::currentDateTime()) + 30, 2.0);
+    screen->ShowReadout(ToDateTime(TestMoment()) + 30, 2.0);
     EXPECT_EQ(screen->lblDate->text(),
-              QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("dd-MMM-yyyy hh:mm")));
+              QLocale::c().toString(TestMoment(), QStringLiteral("dd-MMM-yyyy hh:mm")));
 
     // The mouse over the plot hides the axis controls and fills the readout.
     screen->lblDate->clear();

@@ -1,6 +1,7 @@
 // The Favourites screen against the test gateway: the list and the stored criteria of the
 // opening reply, choosing, updating and deleting favourites from their rows, a search saved on
 // the Search screen coming back here, the scroll buttons, paging, server codes and a broken list.
+#include "support_clock.h"
 #include "search_session.h"
 
 #include "uiFavouriteRow.h"
@@ -16,11 +17,6 @@
 namespace {
 
 constexpr int Screen = TFavourites::ScreenID;
-
-QString Day(int offset)
-{
-    return QDate::currentDate().addDays(offset).toString("dd-MM-yyyy");
-}
 
 class FavouritesTest : public SearchSessionTest<TfmeFavourites> {
 protected:
@@ -91,8 +87,8 @@ TEST_F(FavouritesTest, OpeningListsTheFavouritesWithTheStoredCriteria)
     EXPECT_FALSE(screen->bnSelectionPrior->isVisible());
     // The first favourite's criteria; unlike the Search screen, the stored start date (a month
     // ago) shows as it is.
-    EXPECT_EQ(screen->dtStart->date(), QDate::currentDate().addDays(-30));
-    EXPECT_EQ(screen->dtEnd->date(), QDate::currentDate().addDays(30));
+    EXPECT_EQ(screen->dtStart->date(), TestDay(-30));
+    EXPECT_EQ(screen->dtEnd->date(), TestDay(30));
     EXPECT_EQ(screen->edOddsHigh1->text(), "2.5");
     EXPECT_EQ(screen->edOddsHighX->text(), "50");
     EXPECT_EQ(screen->edRecords->value(), 10);
@@ -119,9 +115,9 @@ TEST_F(FavouritesTest, ChoosingAFavouriteLoadsItsCriteriaAndRunsItFromToday)
     EXPECT_EQ(Param(pages[0], "FavouriteID").toInt(), 401);
     EXPECT_EQ(Param(pages[0], "PageAction").toInt(), 0);
     // The stored start date is in the past: the search runs, and shows, from today.
-    EXPECT_EQ(Param(pages[0], "StartDate").toString(), Day(0));
-    EXPECT_EQ(Param(pages[0], "EndDate").toString(), Day(30));
-    EXPECT_EQ(screen->dtStart->date(), QDate::currentDate());
+    EXPECT_EQ(Param(pages[0], "StartDate").toString(), TestDayText(0));
+    EXPECT_EQ(Param(pages[0], "EndDate").toString(), TestDayText(30));
+    EXPECT_EQ(screen->dtStart->date(), TestDay());
     EXPECT_TRUE(pages[0].value("state_known").toBool());
     EXPECT_EQ(pages[0].value("result").toInt(), 0);
     ASSERT_FALSE(events.empty());
@@ -187,7 +183,7 @@ TEST_F(FavouritesTest, UpdateStoresTheCriteriaShownIntoTheClickedFavourite)
     EXPECT_EQ(Param(updates[0], "TargetFavouriteID").toInt(), 403);
     EXPECT_EQ(Param(updates[0], "Backing").toInt(), 0);
     EXPECT_EQ(Param(updates[0], "OddsHighX").toDouble(), 7.25);
-    EXPECT_EQ(Param(updates[0], "StartDate").toString(), Day(0));
+    EXPECT_EQ(Param(updates[0], "StartDate").toString(), TestDayText(0));
     EXPECT_EQ(updates[0].value("result").toInt(), 0);
     EXPECT_EQ(LastMessage(), "The search has been updated.");
     EXPECT_TRUE(Calls(Screen, "GetPage").empty());

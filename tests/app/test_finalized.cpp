@@ -467,6 +467,14 @@ TEST_F(FinalizedBrowserTest, OnlyTheMembersClickOpensAPageOutside)
         asked << url;
         return rule(url);
     };
+    // The pages the advert completed: a click waits for its own advert, and the next advert
+    // for the page a link left loading, so no load of one case ends inside another.
+    QList<QUrl> completed;
+    const std::function<void(const QUrl&)> complete = screen->wbCreative->OnDocumentComplete;
+    screen->wbCreative->OnDocumentComplete = [&completed, complete](const QUrl& url) {
+        completed << url;
+        complete(url);
+    };
     const std::vector<int> ids = RecordIDs();
     ASSERT_GE(ids.size(), 2u);
 
@@ -478,6 +486,7 @@ TEST_F(FinalizedBrowserTest, OnlyTheMembersClickOpensAPageOutside)
         bool click;
         QString target;   // the navigation the page asks for
         bool opens;
+        bool staysInTheAdvert = false;   // the page goes there in the advert
     } cases[] = {
         {"a target=_blank link", link.arg(QStringLiteral("http://outside.example/blank"), QStringLiteral("target=\"_blank\"")),
          true, QStringLiteral("http://outside.example/blank"), true},
@@ -487,7 +496,7 @@ TEST_F(FinalizedBrowserTest, OnlyTheMembersClickOpensAPageOutside)
         {"the pattern in the query", link.arg(QStringLiteral("http://outside.example/?via=") + ads, QString()), true,
          QStringLiteral("http://outside.example/?via=") + ads, true},
         {"a link on the advert server", link.arg(ads + QStringLiteral("/more"), QString()), true, ads + QStringLiteral("/more"),
-         false},
+         false, true},
         {"a script without a click",
          QStringLiteral("<script>setTimeout(function () { location.href = 'http://outside.example/script'; }, 0);</script>"),
          false, QStringLiteral("http://outside.example/script"), false},
@@ -505,16 +514,23 @@ TEST_F(FinalizedBrowserTest, OnlyTheMembersClickOpensAPageOutside)
         opened.clear();
         Gateway().Next({{"fields", QJsonObject{{"AdvertHTML", c.html}, {"AdvertWidth", 468}, {"AdvertHeight", 90},
                                                    {"AdvertColour", QStringLiteral("clWhite")}}}});
+        completed.clear();
         ClickRow(IndexOfRecord(ids[size_t(row++ % 2)]));
         ASSERT_TRUE(screen->pnlBet->isVisible());
-        ASSERT_TRUE(RunUntil([&] { return screen->pnlCreative->width() == 468; }, std::chrono::seconds(20)));
         events.clear();
-        if (c.click)
+        if (c.click) {
+            // The member clicks an advert that is there. A page whose script leaves at once
+            // may never complete, so only a click waits for it.
+            ASSERT_TRUE(RunUntil([&] { return completed.contains(screen->AdvertDocument) && screen->pnlCreative->width() == 468; },
+                                 std::chrono::seconds(20)));
             QTest::mouseClick(screen->imgAdvert, Qt::LeftButton, {}, QPoint(2, 2));
+        }
         ASSERT_TRUE(RunUntil([&] { return asked.contains(QUrl(c.target)); }, std::chrono::seconds(20)));
         QCoreApplication::processEvents();
         EXPECT_EQ(opened, c.opens ? QList<QUrl>{QUrl(c.target)} : QList<QUrl>{});
         EXPECT_EQ(Sent(TOwnerCode::MiniMode), c.opens);
+        if (c.staysInTheAdvert)
+            EXPECT_TRUE(RunUntil([&] { return completed.contains(QUrl(c.target)); }, std::chrono::seconds(20)));
     }
     EXPECT_TRUE(pages.Asked.contains("/ads/more"));   // the advert's own page loaded in the advert
 }

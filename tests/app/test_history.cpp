@@ -1,6 +1,7 @@
 // The History screen against the test gateway: the opening reply in the widgets, the filter
 // sent from them in the server's order, paging and sorting through the grid, a bet's chart and
 // its help, the closing request's settings, server codes and malformed replies.
+#include "support_clock.h"
 #include "app_session.h"
 #include "shared_grid.h"
 #include "drawn_chart.h"
@@ -47,18 +48,10 @@ QString Hex(const TStringMultiArray& rows)
     return QString::fromLatin1(PackedTable(rows).toHex());
 }
 
-// A day counted from today, as the gateway's dates go and as the member types it.
-QDate Day(int offset)
-{
-    return QDate::currentDate().addDays(offset);
-}
-QString DayText(int offset)
-{
-    return Day(offset).toString(QStringLiteral("dd-MM-yyyy"));
-}
+// A day counted from the test moment's, as the selection keys carry it.
 QString DayKeys(int offset)
 {
-    return Day(offset).toString(QStringLiteral("ddMMyyyy"));
+    return TestDay(offset).toString(QStringLiteral("ddMMyyyy"));
 }
 
 TEST(HistoryPoints, ATextThatIsNoNumberFailsTheWholeList)
@@ -231,8 +224,8 @@ TEST_F(HistoryTest, TheOpeningReplyFillsTheFiltersAndTheTree)
     EXPECT_EQ(screen->edRecords->value(), 10);
     EXPECT_FALSE(screen->cbLogOdds->isChecked());
     // The last three months, up to today.
-    EXPECT_EQ(screen->dtStart->date(), Day(-90));
-    EXPECT_EQ(screen->dtEnd->date(), Day(0));
+    EXPECT_EQ(screen->dtStart->date(), TestDay(-90));
+    EXPECT_EQ(screen->dtEnd->date(), TestDay(0));
     EXPECT_EQ(screen->edStakeLow->value(), 1.0);
     EXPECT_EQ(screen->edStakeHigh->text(), QLatin1String("500"));
     EXPECT_EQ(screen->edReturnLow->value(), 0.0);
@@ -314,8 +307,8 @@ TEST_F(HistoryTest, TheFilterGoesInTheServersOrderFromTheWidgets)
     EXPECT_EQ(Param(p, "ReturnLow").toDouble(), -50.25);
     EXPECT_EQ(Param(p, "StakeHigh").toDouble(), 250.0);
     EXPECT_EQ(Param(p, "StakeLow").toDouble(), 2.5);
-    EXPECT_EQ(Param(p, "StartDate").toString(), DayText(-100));
-    EXPECT_EQ(Param(p, "EndDate").toString(), DayText(-10));
+    EXPECT_EQ(Param(p, "StartDate").toString(), TestDayText(-100));
+    EXPECT_EQ(Param(p, "EndDate").toString(), TestDayText(-10));
     EXPECT_EQ(Keys(p), (TStringMultiArray{{"L2"}, {"L3"}}));
     EXPECT_EQ(Param(p, "PageAction").toInt(), PageAction::First);
     EXPECT_EQ(Param(p, "SortIndex").toInt(), SortIndex::None);
@@ -447,7 +440,13 @@ TEST_F(HistoryTest, ABetShowsInTheChartAndTheCloseButtonReturns)
     const THistory& h = screen->History();
     THistoryChart* ch = screen->chOdds;
     EXPECT_EQ(screen->lblTeams->text(), h.TeamsCaption);
-    EXPECT_TRUE(screen->lblEvent->text().contains(QLatin1String("-2026")));
+    // The league and the kick-off the gateway sent, which lies before now.
+    const QString caption = TestGateway::CallReply(charts[0], QStringLiteral("EventCaption")).toString();
+    EXPECT_EQ(screen->lblEvent->text(), caption);
+    const QDateTime kickOff =
+        QDateTime::fromString(caption.section(QStringLiteral(", "), -1), QStringLiteral("dd-MM-yyyy hh:mm"));
+    ASSERT_TRUE(kickOff.isValid()) << caption.toStdString();
+    EXPECT_LT(kickOff, TestMoment());
     EXPECT_EQ(ch->seBest->count(), 23);   // twelve points as stairs
     EXPECT_EQ(ch->seWorst->count(), 23);
     EXPECT_EQ(ch->seAverage->count(), 23);
@@ -618,8 +617,8 @@ TEST_F(HistoryTest, TheClosingRequestSavesTheSettingsForTheNextOpening)
     EXPECT_EQ(Param(c, "StakeHigh").toDouble(), 300.0);
     EXPECT_EQ(Param(c, "ReturnLow").toDouble(), -30.0);
     EXPECT_EQ(Param(c, "ReturnHigh").toDouble(), 3000.0);
-    EXPECT_EQ(Param(c, "StartDate").toString(), DayText(-40));
-    EXPECT_EQ(Param(c, "EndDate").toString(), DayText(-20));
+    EXPECT_EQ(Param(c, "StartDate").toString(), TestDayText(-40));
+    EXPECT_EQ(Param(c, "EndDate").toString(), TestDayText(-20));
     EXPECT_EQ(screen->ctSelection->topLevelItemCount(), 0);
     EXPECT_EQ(grid->gdMain->ItemCount(), 0);
 
@@ -632,7 +631,7 @@ TEST_F(HistoryTest, TheClosingRequestSavesTheSettingsForTheNextOpening)
     EXPECT_EQ(screen->edRecords->value(), 25);
     EXPECT_TRUE(screen->cbLogOdds->isChecked());
     EXPECT_TRUE(screen->rbLaying->isChecked());
-    EXPECT_EQ(screen->dtEnd->date(), Day(-20));
+    EXPECT_EQ(screen->dtEnd->date(), TestDay(-20));
     EXPECT_EQ(grid->SortIndex, sort);
 
     // Records 0 in the edit close as 1, as the page request sends them.
@@ -710,12 +709,12 @@ TEST_F(HistoryTest, ServerCodesGoToTheStatusBar)
 TEST_F(HistoryTest, MalformedRepliesLeaveTheScreenUsable)
 {
     // Dates that are no dates leave the edits as they were; the rest is taken.
-    screen->dtStart->setDate(Day(-80));
-    screen->dtEnd->setDate(Day(-2));
+    screen->dtStart->setDate(TestDay(-80));
+    screen->dtEnd->setDate(TestDay(-2));
     Gateway().Next({{"fields", QJsonObject{{"StartDate", "31-02-2026"}, {"EndDate", "soon"}, {"RecordsPerPage", 20}}}});
     Show();
-    EXPECT_EQ(screen->dtStart->date(), Day(-80));
-    EXPECT_EQ(screen->dtEnd->date(), Day(-2));
+    EXPECT_EQ(screen->dtStart->date(), TestDay(-80));
+    EXPECT_EQ(screen->dtEnd->date(), TestDay(-2));
     EXPECT_EQ(screen->edRecords->value(), 20);
 
     // Rows short of their fields, and a count beyond the rows there are: the rows there are,

@@ -1,6 +1,7 @@
 // The Overview screen against the test gateway: the opening requests and what the screen
 // shows of them, a selected bet's chart, refresh, removal, the inbox, server codes and
 // replies that do not read.
+#include "support_clock.h"
 #include "drawn_chart.h"
 #include "member_session.h"
 #include "support_picture.h"
@@ -127,10 +128,10 @@ TEST_F(OverviewTest, OpeningShowsTheFirstPageTheInboxAndTheFirstMessage)
     EXPECT_EQ(screen->vcInbox->ItemCount(), 4);
     EXPECT_EQ(screen->vcInbox->Selected(), 0);
     // The messages came ten, seven, three days and a day ago.
-    const QString sent = QDate::currentDate().addDays(-10).toString(QStringLiteral("dd-MM-yyyy"));
+    const QString sent = TestDay(-10).toString(QStringLiteral("dd-MM-yyyy"));
     EXPECT_EQ(screen->memMessage->toPlainText(), QStringLiteral("Welcome to Kestrano\n\nSent on %1.").arg(sent));
     ASSERT_NE(InboxRow(1), nullptr);
-    EXPECT_EQ(InboxRow(1)->lblMessageDate->text(), QDate::currentDate().addDays(-7).toString(QStringLiteral("dd-MM-yyyy")));
+    EXPECT_EQ(InboxRow(1)->lblMessageDate->text(), TestDay(-7).toString(QStringLiteral("dd-MM-yyyy")));
     EXPECT_EQ(InboxRow(1)->lblMessageTitle->text(), QStringLiteral("Your weekly report"));
     EXPECT_FALSE(screen->InboxLoading);
     EXPECT_EQ(screen->edRecords->value(), 10);

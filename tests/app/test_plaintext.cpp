@@ -194,10 +194,8 @@ protected:
     {
         const std::vector<QJsonObject> pages = Gateway().Calls(9, QStringLiteral("GetPage"));
         ASSERT_FALSE(pages.empty());
-        QByteArray packed;
-        for (const QJsonValue& f : pages.back().value("reply").toArray())
-            if (f.toArray().at(0).toString() == QLatin1String("Grid"))
-                packed = QByteArray::fromHex(f.toArray().at(2).toString().toLatin1());
+        const QByteArray packed =
+            QByteArray::fromHex(TestGateway::CallReply(pages.back(), QStringLiteral("Grid")).toString().toLatin1());
         TStringMultiArray rows;
         TSplice::Unpack(packed, rows);
         ASSERT_FALSE(rows.empty());

@@ -2,6 +2,7 @@
 // the criteria and the selection as the widgets send them, validation, paging, sorting and the
 // timed refresh, shortlisting, logos, saving a favourite, Odds Discovery dialogs, server codes
 // and broken replies.
+#include "support_clock.h"
 #include "search_session.h"
 
 #include "uiDiscovery.h"
@@ -23,11 +24,6 @@ constexpr int Screen = TSearch::ScreenID;
 const QStringList kPageFields = {"Backing",  "RecordsPerPage", "OddsLow1",   "OddsLow2",  "OddsLowX",  "OddsHigh1",
                                  "OddsHigh2", "OddsHighX",     "Count",      "FirstRecord", "SortIndex", "TotalRecords",
                                  "PageAction", "StartDate",    "EndDate",    "Selection", "State"};
-
-QString Day(int offset)
-{
-    return QDate::currentDate().addDays(offset).toString("dd-MM-yyyy");
-}
 
 class SearchTest : public SearchSessionTest<TfmeSearch> {
 protected:
@@ -72,8 +68,8 @@ TEST_F(SearchTest, OpeningShowsTheStoredCriteriaTheTreeAndToday)
     EXPECT_EQ(grid->gdMain->ItemCount(), 0);
 
     // The stored start date gives way to today; the rest is the server's.
-    EXPECT_EQ(screen->dtStart->date(), QDate::currentDate());
-    EXPECT_EQ(screen->dtEnd->date(), QDate::currentDate().addDays(42));
+    EXPECT_EQ(screen->dtStart->date(), TestDay());
+    EXPECT_EQ(screen->dtEnd->date(), TestDay(42));
     EXPECT_EQ(screen->edOddsLow1->text(), "1.01");
     EXPECT_EQ(screen->edOddsLowX->text(), "1.01");
     EXPECT_EQ(screen->edOddsHigh1->text(), "50");
@@ -120,7 +116,7 @@ TEST_F(SearchTest, TheClosingRequestStoresTheCriteriaForTheNextVisit)
     EXPECT_TRUE(screen->rbLaying->isChecked());
     Type(screen->edOddsLow2, "1.75");
     Type(screen->edRecords, "30");
-    screen->dtEnd->setDate(QDate::currentDate().addDays(12));
+    screen->dtEnd->setDate(TestDay(12));
     screen->HideFrame();
     const QJsonObject close = LastCall(Screen, "Close");
     EXPECT_EQ(Names(close), (QStringList{"Backing", "SortIndex", "RecordsPerPage", "OddsLow1", "OddsLow2", "OddsLowX",
@@ -128,13 +124,13 @@ TEST_F(SearchTest, TheClosingRequestStoresTheCriteriaForTheNextVisit)
     EXPECT_EQ(Param(close, "Backing").toInt(), 0);
     EXPECT_EQ(Param(close, "OddsLow2").toDouble(), 1.75);
     EXPECT_EQ(Param(close, "RecordsPerPage").toInt(), 30);
-    EXPECT_EQ(Param(close, "EndDate").toString(), Day(12));
+    EXPECT_EQ(Param(close, "EndDate").toString(), TestDayText(12));
 
     screen->ShowFrame();
     EXPECT_TRUE(screen->rbLaying->isChecked());
     EXPECT_EQ(screen->edOddsLow2->text(), "1.75");
     EXPECT_EQ(screen->edRecords->value(), 30);
-    EXPECT_EQ(screen->dtEnd->date(), QDate::currentDate().addDays(12));
+    EXPECT_EQ(screen->dtEnd->date(), TestDay(12));
 }
 
 TEST_F(SearchTest, SearchSendsTheCriteriaInWireOrderFromTheWidgets)
@@ -147,7 +143,7 @@ TEST_F(SearchTest, SearchSendsTheCriteriaInWireOrderFromTheWidgets)
     Type(screen->edOddsHighX, "4.75");
     Type(screen->edOddsLow2, "1.1");
     Type(screen->edOddsHigh2, "9");
-    screen->dtEnd->setDate(QDate::currentDate().addDays(10));
+    screen->dtEnd->setDate(TestDay(10));
     Click(screen->lblLaying);
     Tick("England");
     events.clear();
@@ -169,8 +165,8 @@ TEST_F(SearchTest, SearchSendsTheCriteriaInWireOrderFromTheWidgets)
     EXPECT_EQ(Param(call, "OddsHigh2").toDouble(), 9.0);
     EXPECT_EQ(Param(call, "PageAction").toInt(), 0);
     EXPECT_EQ(Param(call, "SortIndex").toInt(), 0);
-    EXPECT_EQ(Param(call, "StartDate").toString(), Day(0));
-    EXPECT_EQ(Param(call, "EndDate").toString(), Day(10));
+    EXPECT_EQ(Param(call, "StartDate").toString(), TestDayText(0));
+    EXPECT_EQ(Param(call, "EndDate").toString(), TestDayText(10));
     // A ticked country ticks its leagues; the half-ticked root is not sent.
     EXPECT_EQ(Param(call, "Selection").toString(), KeysHex({"C1", "L1", "L2", "L3"}));
     EXPECT_TRUE(call.value("state_known").toBool());
@@ -191,7 +187,7 @@ TEST_F(SearchTest, SearchSendsTheCriteriaInWireOrderFromTheWidgets)
             continue;   // not on screen
         EXPECT_TRUE(QStringList({"Premier Division", "Championship", "League One"}).contains(row->lblEvent->text()));
         EXPECT_LE(QDate::fromString(RowField(IndexOf(GridRowType::Search, n), 11).left(10), "dd-MM-yyyy"),
-                  QDate::currentDate().addDays(10));
+                  TestDay(10));
         const double home = row->bnWin->Caption().toDouble(), draw = row->bnDraw->Caption().toDouble(),
                      away = row->bnLose->Caption().toDouble();
         EXPECT_TRUE(home >= 1.25 && home <= 3) << home;
@@ -228,24 +224,24 @@ TEST_F(SearchTest, CriteriaAreBroughtIntoRangeBeforeASearchAndOnLeavingADate)
         SCOPED_TRACE(c.records + std::string(" ") + std::to_string(c.start) + " " + std::to_string(c.end));
         // Leaving a date edit.
         Type(screen->edRecords, c.records);
-        screen->dtStart->setDate(QDate::currentDate().addDays(c.start));
-        screen->dtEnd->setDate(QDate::currentDate().addDays(c.end));
+        screen->dtStart->setDate(TestDay(c.start));
+        screen->dtEnd->setDate(TestDay(c.end));
         screen->dtStart->setFocus();
         screen->edOddsLow1->setFocus();
         EXPECT_EQ(screen->edRecords->value(), c.wantRecords);
-        EXPECT_EQ(screen->dtStart->date(), QDate::currentDate().addDays(c.wantStart));
-        EXPECT_EQ(screen->dtEnd->date(), QDate::currentDate().addDays(c.wantEnd));
+        EXPECT_EQ(screen->dtStart->date(), TestDay(c.wantStart));
+        EXPECT_EQ(screen->dtEnd->date(), TestDay(c.wantEnd));
 
         // A search.
         Type(screen->edRecords, c.records);
-        screen->dtStart->setDate(QDate::currentDate().addDays(c.start));
-        screen->dtEnd->setDate(QDate::currentDate().addDays(c.end));
+        screen->dtStart->setDate(TestDay(c.start));
+        screen->dtEnd->setDate(TestDay(c.end));
         Gateway().Clear();
         ClickSearch();
         const QJsonObject call = LastCall(Screen, "GetPage");
         EXPECT_EQ(Param(call, "RecordsPerPage").toInt(), c.wantRecords);
-        EXPECT_EQ(Param(call, "StartDate").toString(), Day(c.wantStart));
-        EXPECT_EQ(Param(call, "EndDate").toString(), Day(c.wantEnd));
+        EXPECT_EQ(Param(call, "StartDate").toString(), TestDayText(c.wantStart));
+        EXPECT_EQ(Param(call, "EndDate").toString(), TestDayText(c.wantEnd));
         EXPECT_EQ(call.value("result").toInt(), 0);
     }
 }
@@ -493,7 +489,7 @@ TEST_F(SearchTest, SavingASearchSendsItsCriteriaAndName)
                                             "FavouriteName", "Selection"}));
     EXPECT_EQ(Param(saves[0], "FavouriteName").toString(), name);
     EXPECT_EQ(Param(saves[0], "OddsHighX").toDouble(), 6.5);
-    EXPECT_EQ(Param(saves[0], "StartDate").toString(), Day(0));
+    EXPECT_EQ(Param(saves[0], "StartDate").toString(), TestDayText(0));
     EXPECT_EQ(Param(saves[0], "Selection").toString(), KeysHex({"C2", "L9"}));
     EXPECT_TRUE(screen->edFavourite->text().isEmpty());
     EXPECT_EQ(LastMessage(), "Your new search has been saved.");

@@ -3,6 +3,7 @@
 // detail, their team sub-rows with the logos shown, a sort click putting the rows in the order
 // the pager names, and an outcome shortlisted on Search reaching the Shortlist and, finalized,
 // the Finalized list. No picture the service sends makes the JPEG decoder complain.
+#include "support_clock.h"
 #include "app_session.h"
 #include "shared_grid.h"
 #include "support_wait.h"
@@ -284,7 +285,7 @@ TEST_F(ServedRowsTest, EveryCellOfAShortlistRowIsItsBets)
         EXPECT_TRUE(QStringList({"1", "X", "2"}).contains(teams.bet2));
         EXPECT_EQ(row->lblEvent->text(), league);
         ASSERT_TRUE(kickOff.isValid());
-        EXPECT_GT(kickOff, QDateTime::currentDateTime());
+        EXPECT_GT(kickOff, TestMoment());
         EXPECT_EQ(row->lblPlays->text(), kickOff.toString(QStringLiteral("ddd dd-MM hh:mm")));
 
         // The odds: the best bookmaker's, bold when they moved the member's way since the bet
@@ -350,7 +351,7 @@ TEST_F(ServedRowsTest, EveryCellOfAFinalizedRowIsItsBets)
         EXPECT_GT(Cell(row->pnlStake).toDouble(&number), 0);
         EXPECT_TRUE(number) << Cell(row->pnlStake).toStdString();
         // Closed once the match has begun: the picture in place of "No".
-        const bool begun = kickOff <= QDateTime::currentDateTime();
+        const bool begun = kickOff <= TestMoment();
         EXPECT_EQ(row->imgClosed->isVisibleTo(row), begun);
         EXPECT_EQ(Cell(row->pnlClosed), begun ? QStringLiteral(" ") : QStringLiteral("No"));
         (begun ? closed : open)++;
@@ -377,7 +378,7 @@ TEST_F(ServedRowsTest, EveryCellOfAHistoryRowIsItsBets)
     auto* screen = Make<TfmeHistory>();
     Show(screen);
     // Everything the member ever settled, backing bets.
-    screen->dtStart->setDate(QDate::currentDate().addYears(-1));
+    screen->dtStart->setDate(TestDay().addYears(-1));
     Press(screen->bnShow);
     const std::vector<int> rows = Rows();
     ASSERT_EQ(rows.size(), 10u);
@@ -393,7 +394,7 @@ TEST_F(ServedRowsTest, EveryCellOfAHistoryRowIsItsBets)
         const TTeams teams = ParseTeams(h.TeamsCaption);
         const auto [league, kickOff] = ParseEvent(h.EventCaption);
         ASSERT_TRUE(kickOff.isValid());
-        EXPECT_LT(kickOff, QDateTime::currentDateTime());
+        EXPECT_LT(kickOff, TestMoment());
         EXPECT_EQ(row->lblPlayed->text(), kickOff.toString(QStringLiteral("dd-MM-yyyy")));
         EXPECT_EQ(row->lblHome->text(), teams.home);
         EXPECT_EQ(row->lblAway->text(), teams.away);
@@ -563,7 +564,7 @@ TEST_F(ServedRowsTest, AnOutcomeShortlistedOnSearchReachesTheShortlistAndFinaliz
     EXPECT_EQ(Cell(final->pnlStake), QStringLiteral("20.00"));
     EXPECT_EQ(Cell(final->pnlClosed), QStringLiteral("No"));
     EXPECT_TRUE(GridRules::Hint(final->pnlPlays).startsWith(
-        Part("Finalized at:", 85, QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy")))));
+        Part("Finalized at:", 85, TestMoment().toString(QStringLiteral("dd-MM-yyyy")))));
     finalized->HideFrame();
 
     // Off the shortlist, the outcome's button is plain again.

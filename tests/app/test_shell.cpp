@@ -567,6 +567,16 @@ TEST_F(MainFormTest, TheFormsHintHandlerShowsTheHintsOfItsControls)
             break;
         }
     ASSERT_NE(hinted, nullptr);
+    // The pointer comes from elsewhere in the window: where an earlier test left it may be the
+    // very place, and a move to where the pointer is already moves nothing.
+    const QRect area(hinted->mapTo(form.get(), QPoint(0, 0)), hinted->size());
+    QPoint away;
+    for (const QPoint& p : {form->rect().topLeft(), form->rect().bottomRight(), form->rect().topRight(), form->rect().bottomLeft()})
+        if (!area.contains(p)) {
+            away = p;
+            break;
+        }
+    QTest::mouseMove(form.get(), away);
     QTest::mouseMove(hinted, hinted->rect().center());
     ASSERT_TRUE(RunUntil([&] { return form->HintHandler->Showing(); }));
     EXPECT_EQ(form->HintHandler->Window()->Hint(), hinted->toolTip());

@@ -1,13 +1,13 @@
+#include "support_wait.h"
 #include "uqzDates.h"
 #include "uqzGlobals.h"
 #include "uqzTerminate.h"
-#include "support_wait.h"
+
+#include <QCoreApplication>
+#include <QDate>
 #include <QTimer>
-#include <QEventLoop>
 
 #include <gtest/gtest.h>
-
-#include <QDate>
 
 #include <atomic>
 #include <chrono>
@@ -515,11 +515,15 @@ TEST(Terminate, AFatalStopEndsTheLoopAndTheProgramWithTheFailureStatus)
     ResetTerminatingForTests();
     EXPECT_EQ(ExitStatus(0), 0);
     EXPECT_EQ(ExitStatus(3), 3);
-    // The default presenter (no widgets) quits the running loop with the failure status.
-    QEventLoop loop;
+    // The default presenter (no widgets) quits the program's loop with the failure status. It
+    // is the application's own loop, which starts and ends clear of the quit it was told, so
+    // that no later loop of this process returns at once.
+    QTimer guard;   // a guard only
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-77); });
+    guard.start(5000);
     QTimer::singleShot(0, [] { TerminateWithMessage(QString()); });
-    QTimer::singleShot(5000, &loop, [&] { loop.exit(-77); });   // a guard only
-    EXPECT_EQ(loop.exec(), FatalExitStatus);
+    EXPECT_EQ(QCoreApplication::exec(), FatalExitStatus);
     EXPECT_TRUE(Terminating);
     // A loop that ends with 0 after the stop still ends the program as failed.
     EXPECT_EQ(ExitStatus(0), FatalExitStatus);

@@ -3,6 +3,7 @@
 the two outside pages and the update file on the same port. Prints "PORT n" first."""
 
 import argparse
+import datetime
 import gc
 import json
 import os
@@ -23,6 +24,7 @@ import config  # noqa: E402
 import outside  # noqa: E402
 from control import Control, Pages  # noqa: E402
 from gateway import Gateway  # noqa: E402
+from screens import football  # noqa: E402
 
 NAMESPACE = 'urn:uqzGateway-IServerGate'
 SOAP_ACTION = NAMESPACE + '#Send'
@@ -170,7 +172,12 @@ def main(argv=None):
     parser.add_argument('--update-key', help='Ed25519 private key (64 hex digits) to sign the update')
     parser.add_argument('--update-file', help='the update file to serve (default: a sample)')
     parser.add_argument('--verbose', action='store_true', help='log every HTTP request')
+    parser.add_argument('--now', type=datetime.datetime.fromisoformat,
+                        help='fix the clock at this moment (YYYY-MM-DDTHH:MM:SS): the sample '
+                             'events, dates and stamps then come out the same on any day')
     args = parser.parse_args(argv)
+    if args.now:
+        football.fix_now(args.now.replace(microsecond=0, tzinfo=None))
     logging.basicConfig(level=logging.INFO if args.verbose else logging.ERROR)
     if not args.verbose:
         # spyne logs every malformed envelope it faults; the fault itself tells the caller.

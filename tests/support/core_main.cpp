@@ -1,3 +1,6 @@
+#include "support_clock.h"
+#include "uqzDates.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -5,6 +8,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    FixClock(TestMoment());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

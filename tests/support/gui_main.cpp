@@ -1,3 +1,5 @@
+#include "support_clock.h"
+#include "uqzDates.h"
 #include "uqzOLEControl.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The tests are not beside the program: they use the build's web-engine module.
     TWebBrowser::SetModulePath(QStringLiteral(KESTRANO_WEB_MODULE_PATH));
+    FixClock(TestMoment());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

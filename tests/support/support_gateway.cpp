@@ -54,6 +54,8 @@ void TestGateway::Start(const Options& options)
          << "--defaults" << QStringLiteral(KESTRANO_BINARY_DIR "/kestrano-defaults.json");
     if (!options.updateKeyHex.isEmpty())
         args << "--update-key" << QString::fromLatin1(options.updateKeyHex);
+    if (options.now.isValid())
+        args << "--now" << options.now.toString(Qt::ISODate);
     args << options.extraArgs;
     for (const auto& [name, value] : options.environment)
         SetEnv(name.constData(), value);
@@ -241,10 +243,22 @@ std::vector<QJsonObject> TestGateway::Calls(int Screen, const QString& Name)
     return out;
 }
 
-QJsonValue TestGateway::CallParam(const QJsonObject& Call, const QString& Name)
+namespace {
+QJsonValue CallField(const QJsonObject& Call, const char* Part, const QString& Name)
 {
-    for (const QJsonValue& p : Call.value("params").toArray())
+    for (const QJsonValue& p : Call.value(QLatin1String(Part)).toArray())
         if (p.toArray().at(0).toString() == Name)
             return p.toArray().at(2);
     return QJsonValue();
+}
+}  // namespace
+
+QJsonValue TestGateway::CallParam(const QJsonObject& Call, const QString& Name)
+{
+    return CallField(Call, "params", Name);
+}
+
+QJsonValue TestGateway::CallReply(const QJsonObject& Call, const QString& Name)
+{
+    return CallField(Call, "reply", Name);
 }

@@ -9,7 +9,10 @@
 //       QJsonArray requests = Gateway().Requests();
 //   }
 
+#include "support_clock.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -35,6 +38,9 @@ public:
         // Settings both sides read from the environment (KESTRANO_WEAVEALPHABET, ...): set
         // before the gateway starts, put back by Stop.
         QList<std::pair<QByteArray, QByteArray>> environment;
+        // The gateway's clock, fixed at this moment (the one the test mains fix the client's
+        // clock to); an invalid one leaves it on the wall clock.
+        QDateTime now = TestMoment();
     };
 
     struct Response {
@@ -73,6 +79,8 @@ public:
     // when it is given; and one parameter of a call by its name (null when it has none).
     std::vector<QJsonObject> Calls(int Screen, const QString& Name = QString());
     static QJsonValue CallParam(const QJsonObject& Call, const QString& Name);
+    // One field of a call's reply by its name, as the gateway sent it (hex for a table or bytes).
+    static QJsonValue CallReply(const QJsonObject& Call, const QString& Name);
     QJsonArray Logins() { return Records("logins"); }
     QJsonArray MemberLogins() { return Records("member_logins"); }
     QJsonArray Blocked() { return Records("blocked"); }

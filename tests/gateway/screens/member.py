@@ -1,9 +1,7 @@
 """Screen 3: the member area's menu state and the member's funds and metrics."""
 
-import time
-
 import sample
-from screens import table
+from screens import football, table
 
 SCREEN_ID = 3
 MESSAGES = table.MESSAGES
@@ -16,7 +14,7 @@ def metrics(ctx, params):
     k = member_id % 100
     return {'FundsThisWeek': 250.0 + 10 * k, 'FundsNextWeek': 300.0 + 5 * k, 'Percentile': 60 + k % 40,
             'Profit': 1234.0 + k, 'HitRate': 41.5 + k % 10, 'Margin': 3.25, 'MeanOdds': 2.45,
-            'ServerTime': time.strftime('%d-%m-%Y %H:%M')}
+            'ServerTime': football.now().strftime('%d-%m-%Y %H:%M')}
 
 
 def close(ctx, params):
