@@ -45,6 +45,9 @@ void ShowMessageForCode(TZVKMaster& Master, QObject* Sender, const TOwnerEvent& 
     if (Terminating.load())
         return;
     Master.MessageCode = Code;
+    // A refused text request leaves the field as it was: the message before must not come
+    // back as this one's.
+    Master.MessageText.clear();
     RunRequest([&] { Master.GetMessageText(); });
     SetHelpContext(Sender, -1);
     SetHelpKeyword(Sender, Master.MessageText);
@@ -100,8 +103,14 @@ TProxy::TNotify TZVKScreen::ProxyNotify()
 void TZVKScreen::ShowFrame()
 {
     TBaseScreen::ShowFrame();
-    if (Request)
+    if (Request) {
         RunRequest([&] { TProxy::OpenOrAbort(*Request); });
+        // The session ended on the opening request, and the client has gone back to the entry
+        // area: the screen has nothing to show, and nothing of its Show may go on to fill it
+        // from a reply that never came. It stays hidden, as after a failed open.
+        if (Request->Result == TProxyResult::Ejected)
+            throw EAbort();
+    }
     setVisible(true);
 }
 

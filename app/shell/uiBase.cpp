@@ -9,6 +9,9 @@
 
 #include <QPointer>
 
+#include <exception>
+#include <utility>
+
 TfmeClientBase::TfmeClientBase(QObject* AOwner, QWidget* Parent) : TfmeBase(AOwner, Parent, alClient)
 {
     if (FormTools)
@@ -34,7 +37,54 @@ void TfmeClientBase::CreateAreas()
     CustomerArea = new TfmeCustomer(this, pnlArea, alClient, event);
 }
 
+namespace {
+// The events that switch areas, by where they lead with the command that follows: two events
+// of one kind ask for the same.
+int SwitchKind(int Code)
+{
+    switch (Code) {
+    case TOwnerCode::Logout:
+    case TOwnerCode::SessionEjected:
+        return 1;
+    case TOwnerCode::NoServerLeft:
+        return 2;
+    case TOwnerCode::LoggedIn:
+    case TOwnerCode::Joined:
+        return 3;
+    default:
+        return 0;
+    }
+}
+}  // namespace
+
 void TfmeClientBase::HandleEvent(QObject* Sender, int Code)
+{
+    // A switch sends the closing and opening requests of the areas it hides and shows. When
+    // the server has ended the session, each of them comes back here as 125 in the middle of
+    // that switch; taken there, it would hide the area being hidden once more, whose closing
+    // request is refused once more, without end. So a switching event that comes during a
+    // switch waits for it to be done, and is dropped when it asks for what was just done.
+    if (switching_ && SwitchKind(Code)) {
+        deferred_ = Code;
+        deferredSender_ = Sender;
+        return;
+    }
+    // Also when the switch raised (an opening the server refused): the event that came
+    // during it still leads where it asks.
+    std::exception_ptr failure;
+    try {
+        Dispatch(Sender, Code);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const int deferred = std::exchange(deferred_, 0);
+    if (deferred && SwitchKind(deferred) != SwitchKind(Code))
+        HandleEvent(deferredSender_, deferred);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TfmeClientBase::Dispatch(QObject* Sender, int Code)
 {
     if (Code == TOwnerCode::Joined && MemberArea)
         MemberArea->SetNewMember(true);
@@ -52,12 +102,18 @@ void TfmeClientBase::HandleEvent(QObject* Sender, int Code)
     case TOwnerCode::Logout:
     case TOwnerCode::NoServerLeft:
     case TOwnerCode::SessionEjected:
-        SetArea(EntryArea);
-        break;
     case TOwnerCode::LoggedIn:
-    case TOwnerCode::Joined:
-        SetArea(MemberArea);
+    case TOwnerCode::Joined: {
+        deferred_ = 0;
+        switching_ = true;
+        const struct TSwitchDone {
+            bool& switching;
+            ~TSwitchDone() { switching = false; }
+        } done{switching_};
+        SetArea(SwitchKind(Code) == SwitchKind(TOwnerCode::LoggedIn) ? static_cast<TBaseArea*>(MemberArea)
+                                                                    : static_cast<TBaseArea*>(EntryArea));
         break;
+    }
     default:
         break;
     }

@@ -5,6 +5,8 @@
 
 #include "uqzBase.h"
 
+#include <QPointer>
+
 class TfmeCustomer;
 class TfmeEntry;
 class TfmeMember;
@@ -26,4 +28,12 @@ public:
     TfmeEntry* EntryArea = nullptr;
     TfmeMember* MemberArea = nullptr;
     TfmeCustomer* CustomerArea = nullptr;
+
+private:
+    // Steps 2 and 3 of the dispatch for one code.
+    void Dispatch(QObject* Sender, int Code);
+
+    bool switching_ = false;   // an area switch of the dispatch is under way
+    int deferred_ = 0;         // a switching event that came during it
+    QPointer<QObject> deferredSender_;
 };

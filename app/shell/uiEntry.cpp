@@ -3,6 +3,7 @@
 #include "ucProtocol01.h"
 #include "uiPictures.h"
 #include "uiTerms.h"
+#include "uqzClientGate.h"
 #include "uqzConfig.h"
 #include "uqzOLEControl.h"
 #include "uqzPanel.h"
@@ -543,8 +544,15 @@ void TfmeEntry::HideLoginPanel()
 
 // ---- login and join ----
 
+bool TfmeEntry::EnsureSession()
+{
+    return !ClientGate().SessionEnded() || Master->Open();
+}
+
 void TfmeEntry::EntryLogin()
 {
+    if (!EnsureSession())
+        return;
     const TClientSettings settings = ClientSettings().GetSettings();
     Master->MemberName = edMemberName->text();
     Master->Password = edMemberPassword->text();
@@ -569,6 +577,7 @@ void TfmeEntry::ShowLoginError(qint32 Code)
         edMemberName->setFocus();
     }
     Master->MessageCode = Code;
+    Master->MessageText.clear();   // not the text of an earlier code when this one's is refused
     RunRequest([&] { Master->GetMessageText(); });
     if (!Master->MessageText.isEmpty())
         ShowMessage(Master->MessageText);
@@ -576,6 +585,8 @@ void TfmeEntry::ShowLoginError(qint32 Code)
 
 void TfmeEntry::EntryJoin()
 {
+    if (!EnsureSession())
+        return;
     RunRequest([&] { Master->GetTerms(); });
     if (Master->Result != TProxyResult::OK) {
         ShowMessageForCode(Master->Result);

@@ -64,6 +64,11 @@ public:
     // A failed login: the server's text for Code in a modal box; 108 and 109 empty both fields.
     void ShowLoginError(qint32 Code);
     void EntryJoin();
+    // A session to log in on: a new one in place of one the server has ended (a log-in
+    // elsewhere, a session the service closed), since it refuses everything on the old one.
+    // False when it could not be opened (the program is then ending with the connection
+    // message).
+    bool EnsureSession();
     void EntryUpgrade();
     void UpdateNewsScrollButtons();
     // One wheel message: 14 pixels down when Delta is below 1, else up.

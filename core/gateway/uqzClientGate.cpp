@@ -49,6 +49,7 @@ void TClientGate::Adopt(std::unique_ptr<TClientProtocol> protocol, const QString
 {
     protocol_ = std::move(protocol);
     entryURL_ = url;
+    ended_ = false;
     earlyOpened_ = early;
     earlyFailure_ = nullptr;
     earlyMessages_.Clear();
@@ -155,6 +156,8 @@ void TClientGate::Execute(TCall& call)
     try {
         if (!protocol_)
             throw Exception(QStringLiteral("The gate has no session"));
+        if (ended_)
+            throw Ejection();
         protocol_->ScreenID = call.ScreenID;
         protocol_->MethodID = call.MethodID;
         protocol_->Payload = call.Payload;
@@ -164,6 +167,7 @@ void TClientGate::Execute(TCall& call)
         protocol_->ReadReply();
         call.Reply = protocol_->Response;
     } catch (const Ejection&) {
+        ended_ = true;
         throw;
     } catch (const Exception& e) {
         TerminateWithMessage(QStringLiteral("Client execution error: ") + e.Message());

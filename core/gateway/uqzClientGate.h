@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -39,6 +40,10 @@ public:
     // program builds meanwhile. What the opening meets (its messages, a fatal stop, its
     // failure) is held and comes out of that InitializeComms, as if it had been sent there.
     virtual void InitializeEarly(std::unique_ptr<TClientProtocol> protocol, const QString& url) = 0;
+    // The server has thrown the session out (a reply of status 13). Every later request is
+    // refused on it, so none is sent: Execute raises Ejection at once until a new session's
+    // protocol is given to InitializeGate.
+    virtual bool SessionEnded() const = 0;
 };
 
 // The holder of the SOAP client through which the server gate is called.
@@ -59,6 +64,7 @@ public:
     void InitializeGate(std::unique_ptr<TClientProtocol> protocol, const QString& url,
                         TSenderEvent onBlocked) override;
     void InitializeEarly(std::unique_ptr<TClientProtocol> protocol, const QString& url) override;
+    bool SessionEnded() const override { return ended_; }
     // Returns once an early opening under way has ended.
     void AwaitEarly();
 
@@ -80,6 +86,7 @@ private:
     TSenderEvent onBlocked_;
     std::unique_ptr<TClientProtocol> protocol_;
     QString entryURL_;
+    std::atomic<bool> ended_ = false;
 
     std::thread early_;
     bool earlyOpened_ = false;  // an early opening waits for its InitializeComms

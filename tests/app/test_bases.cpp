@@ -424,6 +424,15 @@ TEST_F(MessageTest, TheCodesTextComesFromTheServerAsABlinkingStatusMessage)
     EXPECT_EQ(events.back().sender, screen);
     EXPECT_EQ(events.back().code, TOwnerCode::StatusMessage);
     EXPECT_EQ(events.back().keyword, QStringLiteral("Your session has ended. Please log in again."));
+
+    // A text request that is refused gives no text, never the one of the code before.
+    events.clear();
+    Gateway().Next({{"result", 40}});
+    screen->ShowMessageForCode(43);
+    EXPECT_EQ(MessageCodesAsked(), (std::vector<qint32>{13, 43}));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().code, TOwnerCode::StatusMessage);
+    EXPECT_EQ(events.back().keyword, QString());
 }
 
 TEST_F(MessageTest, NothingAfterAFatalStop)

@@ -369,13 +369,12 @@ TEST_F(EntryTest, AFailedTermsRequestGoesToTheStatusBar)
     Gateway().Next({{"eject", true}});
     LeftClick(area->bnMemberJoin);
     EXPECT_FALSE(Sent(TOwnerCode::Joined));
-    // The status bar, blinking, after asking for the code's text (which the ejected session
-    // no longer gets).
+    // The status bar, blinking, with no text: the ejected session gets none, and nothing more
+    // is sent on it to ask.
     ASSERT_TRUE(Sent(TOwnerCode::StatusMessage));
     EXPECT_EQ(HelpContext(area), -1);
-    const QList<QByteArray> calls = Calls(Gateway().Requests());
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0], "1.7");
+    EXPECT_EQ(HelpKeyword(area), QString());
+    EXPECT_EQ(Calls(Gateway().Requests()), QList<QByteArray>{"1.7"});
 }
 
 TEST_F(EntryTest, LogOutAndShowingAgain)

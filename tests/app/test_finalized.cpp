@@ -529,8 +529,9 @@ TEST_F(FinalizedBrowserTest, OnlyTheMembersClickOpensAPageOutside)
         QCoreApplication::processEvents();
         EXPECT_EQ(opened, c.opens ? QList<QUrl>{QUrl(c.target)} : QList<QUrl>{});
         EXPECT_EQ(Sent(TOwnerCode::MiniMode), c.opens);
-        if (c.staysInTheAdvert)
+        if (c.staysInTheAdvert) {
             EXPECT_TRUE(RunUntil([&] { return completed.contains(QUrl(c.target)); }, std::chrono::seconds(20)));
+        }
     }
     EXPECT_TRUE(pages.Asked.contains("/ads/more"));   // the advert's own page loaded in the advert
 }

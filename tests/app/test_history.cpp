@@ -691,10 +691,10 @@ TEST_F(HistoryTest, ServerCodesGoToTheStatusBar)
     // Refused logo requests: the message, and the logos stay empty (each load of the row asks
     // again until the club's logos are cached).
     events.clear();
-    Gateway().Control("POST", "next", QJsonArray{QJsonObject{{"result", 43}}, QJsonObject{{"result", 43}},
-                                                 QJsonObject{{"result", 43}}, QJsonObject{{"result", 43}}});
+    const QJsonObject refusedLogos{{"result", 43}, {"on", QJsonObject{{"screen", 6}, {"method", 5}}}};
+    Gateway().Control("POST", "next", QJsonArray{refusedLogos, refusedLogos});
     Click(FrameOf<TfmeHistoryRow>(IndexOf(GridRowType::History, 0))->imgHomeUp);
-    EXPECT_FALSE(LastMessage().isEmpty());
+    EXPECT_EQ(LastMessage(), QStringLiteral("That record is no longer available."));
     auto* team = FrameOf<TfmeTeamRow>(IndexOf(GridRowType::History + GridRowType::HomeTeam));
     ASSERT_NE(team, nullptr);
     QByteArray cached;

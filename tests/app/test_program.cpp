@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 class ProgramTest : public GatewayTest {};
@@ -36,6 +38,35 @@ TEST_F(ProgramTest, AFatalStopEndsTheProgramWithAFailureStatus)
     for (const QJsonValue& r : Gateway().Requests())
         hello = hello || r.toObject().value("type").toString() == QLatin1String("hello");
     EXPECT_TRUE(hello);
+}
+
+// Started as root without the setting that turns the web engine's sandbox off, the engine
+// would end the program as soon as it loads. The program says why instead, and goes on.
+TEST_F(ProgramTest, AsRootWithTheSandboxOnTheProgramSaysWhyItHasNoPagesAndGoesOn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not run as root";
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    env.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+    client.setProcessEnvironment(env);
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(QStringLiteral(KESTRANO_BINARY_DIR "/app/kestrano"), {});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    QByteArray output;
+    // The message comes once the window has painted, where the engine would have loaded.
+    for (int waited = 0; waited < 60 && !output.contains("normal user") && client.state() == QProcess::Running; ++waited)
+        if (client.waitForReadyRead(1000))
+            output += client.readAll();
+    const bool running = client.state() == QProcess::Running;
+    client.kill();
+    client.waitForFinished(10000);
+    output += client.readAll();
+    EXPECT_TRUE(output.contains("is running as root, where its web engine does not start")) << output.toStdString();
+    EXPECT_FALSE(output.contains("Running as root without --no-sandbox")) << output.toStdString();
+    EXPECT_TRUE(running) << "the program ended: " << output.toStdString();
 }
 
 // libcurl and its many libraries would cost every start before main; the program loads it

@@ -134,6 +134,40 @@ TEST_F(ClientGateTest, EjectionReachesTheCallerAndTheProgramGoesOn)
     EXPECT_TRUE(presenter.messages.isEmpty());
 }
 
+TEST_F(ClientGateTest, NothingMoreIsSentOnASessionTheServerEndedUntilANewOneOpens)
+{
+    Open();
+    EXPECT_FALSE(gate.SessionEnded());
+    wireGate->replies.push_back("C0013");
+    TCall c = Call(5, 1);
+    EXPECT_THROW(Execute(c), Ejection);
+    EXPECT_TRUE(gate.SessionEnded());
+    // Refused at once: no round trip, no fatal stop, the call as it was.
+    const qsizetype sent = wireGate->sent.size();
+    for (int i = 0; i < 3; ++i) {
+        TCall again = Call(9, 2, "x");
+        EXPECT_THROW(Execute(again), Ejection);
+        EXPECT_TRUE(again.Reply.isEmpty());
+    }
+    EXPECT_EQ(wireGate->sent.size(), sent);
+    EXPECT_FALSE(Terminating);
+    EXPECT_TRUE(presenter.messages.isEmpty());
+
+    // A new session: its hello and login, then requests go out again.
+    auto protocol = std::make_unique<TFixedProtocol>();
+    p = protocol.get();
+    gate.InitializeGate(std::move(protocol), kEntryURL, [this](void*) { OnBlocked(); });
+    EXPECT_FALSE(gate.SessionEnded());
+    Open();
+    TBody b;
+    b.screenReply = I32(0) + Field("back");
+    wireGate->replies.push_back(BodyReply("LOGINkey", b));
+    TCall next = Call(9, 1);
+    Execute(next);
+    EXPECT_EQ(next.Reply, b.screenReply);
+    EXPECT_EQ(wireGate->sent.size(), sent + 3);
+}
+
 TEST_F(ClientGateTest, FailuresOfAnExchangeEndTheProgramOnce)
 {
     struct Case {

@@ -32,7 +32,7 @@ DEFAULT_SETTINGS = {
 }
 
 DIRECTIVE_KEYS = {'eject', 'status', 'letter', 'kind', 'flags', 'outer', 'length_off', 'empty',
-                  'garbled', 'raw', 'not_zlib', 'delay_ms', 'result', 'cut', 'fields'}
+                  'garbled', 'raw', 'not_zlib', 'delay_ms', 'result', 'cut', 'fields', 'on'}
 RECORD_KINDS = ('requests', 'logins', 'member_logins', 'blocked', 'calls')
 
 
@@ -133,6 +133,12 @@ class Gateway:
             raise ValueError('a status has four digits')
         if 'letter' in directive and len(str(directive['letter'])) != 1:
             raise ValueError('a kind letter is one character')
+        if 'on' in directive:
+            on = directive['on']
+            if not isinstance(on, dict) or set(on) != {'screen', 'method'}:
+                raise ValueError('"on" names a screen and a method')
+            if 'delay_ms' in directive:
+                raise ValueError('a directive "on" a request cannot delay it')
         with self.lock:
             self.directives.append(dict(directive))
             return len(self.directives)
@@ -145,7 +151,9 @@ class Gateway:
     def handle(self, text, host='127.0.0.1'):
         self.host = host
         with self.lock:
-            directive = self.directives.pop(0) if self.directives else {}
+            # A directive "on" a request waits, and the queue behind it, until that request.
+            waits = self.directives and 'on' in self.directives[0]
+            directive = self.directives.pop(0) if self.directives and not waits else {}
         delay = directive.get('delay_ms')
         if delay:
             time.sleep(float(delay) / 1000.0)
@@ -294,6 +302,8 @@ class Gateway:
         payload = data.rest()
         entry.update({'screen': screen, 'method': method, 'timing': timing,
                       'payload_hex': payload.hex()})
+        if self.directives and self.directives[0].get('on') == {'screen': screen, 'method': method}:
+            directive.update(self.directives.pop(0))
         if route != index_to_letter(route_group(screen)):
             raise Refusal(codes.WRONG_ROUTE, 'screen %d on route %s' % (screen, route))
         if directive.get('eject') or ('status' in directive and directive.get('kind') != 'B') \

@@ -171,6 +171,16 @@ class DirectiveTest(WireFixture):
         self.assertEqual(self.client.request(2, 3).status, 13)
         self.assertEqual(self.gateway.snapshot('sessions'), [])
 
+    def test_a_directive_on_a_request_waits_for_it_with_those_behind_it(self):
+        self.session()
+        self.gateway.queue({'eject': True, 'on': {'screen': 1, 'method': 5}})
+        self.gateway.queue({'status': 9})
+        self.assertEqual(self.client.request(2, 3).result, 0)        # passes by
+        self.assertEqual(self.client.request(2, 3).result, 0)
+        self.assertEqual(self.client.request(1, 5).status, 13)       # the one it waited for
+        self.assertEqual(self.gateway.handle(self.client.request_text(2, 3)), 'C0009')
+        self.assertEqual(self.gateway.directives, [])
+
     def test_outer_information_block(self):
         self.session()
         info = {'text': 'maintenance at 02:00', 'int': 77, 'value': 1.5, 'time_b': 12.25}
@@ -222,7 +232,8 @@ class DirectiveTest(WireFixture):
         self.assertEqual(self.gateway.snapshot('sessions'), [])
 
     def test_unknown_directive_is_refused(self):
-        for directive in ({'ejct': True}, {'status': 10000}, {'status': -1}, {'letter': 'CD'}):
+        for directive in ({'ejct': True}, {'status': 10000}, {'status': -1}, {'letter': 'CD'},
+                          {'eject': True, 'on': {'screen': 1}}, {'on': {'screen': 1, 'method': 5}, 'delay_ms': 5}):
             with self.subTest(directive), self.assertRaises(ValueError):
                 self.gateway.queue(directive)
 

@@ -129,3 +129,34 @@ TEST_F(BrowserTest, MissingPageEndsOnABlankPageAndFreesThePanel)
 }
 
 }
+
+// As root with its sandbox on, the engine would end the whole program: such a run is told why
+// and goes on without its pages.
+TEST(WebEngineStart, RootWithTheSandboxOnIsRefusedWithItsReason)
+{
+    const struct {
+        bool root;
+        bool sandboxOff;
+        const char* flags;
+        QStringList arguments;
+        bool refused;
+    } cases[] = {
+        {false, false, "", {}, false},
+        {true, false, "", {QStringLiteral("kestrano")}, true},
+        {true, true, "", {}, false},
+        {true, false, "--disable-gpu --no-sandbox", {}, false},
+        {true, false, "--no-sandboxing", {}, true},
+        {true, false, "", {QStringLiteral("kestrano"), QStringLiteral("--no-sandbox")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.root << c.sandboxOff << " '" << c.flags << "' "
+                                          << c.arguments.join(' ').toStdString());
+        const QString refusal =
+            TWebBrowser::EngineRefusal(c.root, c.sandboxOff, QString::fromLatin1(c.flags), c.arguments);
+        EXPECT_EQ(!refusal.isEmpty(), c.refused);
+        if (c.refused) {
+            EXPECT_TRUE(refusal.contains(QStringLiteral("root"))) << refusal.toStdString();
+            EXPECT_TRUE(refusal.contains(QStringLiteral("normal user"))) << refusal.toStdString();
+        }
+    }
+}

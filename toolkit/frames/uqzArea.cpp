@@ -1,5 +1,7 @@
 #include "uqzArea.h"
 
+#include "uqzWidgets.h"
+
 TBaseArea::TBaseArea(QObject* AOwner, QWidget* Parent, TAlign Align) : TBaseFrame(AOwner, Parent, Align)
 {
     SetColourRole(this, crWindow);
@@ -12,7 +14,12 @@ void TBaseArea::SetScreen(TBaseScreen* Screen)
     // Released also when a step raises (a screen that cannot open raises a silent abort).
     TFrameUpdate lock(this);
     if (TBaseScreen* old = currentScreen_) {
+        const bool shown = VisibleFlag(this);
         old->HideFrame();
+        // The area itself was left while its screen went (the session ended on the screen's
+        // closing request): it has no screen to show now.
+        if (shown && !VisibleFlag(this))
+            return;
         BeforeScreenChange();
     }
     currentScreen_ = Screen;

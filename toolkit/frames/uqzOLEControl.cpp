@@ -1,6 +1,7 @@
 #include "uqzOLEControl.h"
 
 #include "uqzGlobals.h"
+#include "uqzTerminate.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -18,6 +19,8 @@
 
 #include <chrono>
 #include <utility>
+
+#include <unistd.h>
 
 // QtWebEngine, on a platform that offers OpenGL, reads the format of the application's shared
 // OpenGL context, which Qt makes while the application starts when asked to (an OpenGL start
@@ -206,20 +209,35 @@ private:
     void Load()
     {
         state_ = Loading;
+        // The run goes on without its pages, and whoever started it is told why.
+        const QString refusal = TWebBrowser::EngineRefusal(
+            ::geteuid() == 0, qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"),
+            qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS"), QCoreApplication::arguments());
+        if (!refusal.isEmpty()) {
+            qWarning("%s", qUtf8Printable(refusal));
+            Fail();
+            ShowMessage(refusal);
+            return;
+        }
         ShareGLContext();
         QLibrary module(TWebBrowser::ModulePath());
         create_ = reinterpret_cast<TCreateWebView>(module.resolve(KESTRANO_WEBVIEW_ENTRY));
         if (!create_) {
-            state_ = Failed;
             qWarning("The web engine could not be loaded: %s", qPrintable(module.errorString()));
-            const QList<QPointer<TWebBrowser>> waiting = std::exchange(waiting_, {});
-            for (const QPointer<TWebBrowser>& browser : waiting)
-                if (browser)
-                    browser->EngineFailed();
+            Fail();
             return;
         }
         state_ = Loaded;   // the module stays loaded for the life of the program
         CreateNext();
+    }
+
+    void Fail()
+    {
+        state_ = Failed;
+        const QList<QPointer<TWebBrowser>> waiting = std::exchange(waiting_, {});
+        for (const QPointer<TWebBrowser>& browser : waiting)
+            if (browser)
+                browser->EngineFailed();
     }
 
     void CreateNext()
@@ -297,6 +315,17 @@ void TWebBrowser::SetModulePath(const QString& Path)
 bool TWebBrowser::EngineAvailable()
 {
     return TWebEngineLoader::Instance().State() == TWebEngineLoader::Loaded;
+}
+
+QString TWebBrowser::EngineRefusal(bool Root, bool SandboxOff, const QString& EngineFlags, const QStringList& Arguments)
+{
+    const QString noSandbox = QStringLiteral("--no-sandbox");
+    if (!Root || SandboxOff || EngineFlags.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(noSandbox) ||
+        Arguments.contains(noSandbox))
+        return QString();
+    return ProductName + QStringLiteral(" is running as root, where its web engine does not start: the news, help, "
+                                        "advert and prize pages cannot be shown. Start ") +
+           ProductName + QStringLiteral(" as a normal user to see them.");
 }
 
 void TWebBrowser::CreateView(TCreateWebView Create)

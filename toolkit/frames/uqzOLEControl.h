@@ -94,6 +94,11 @@ public:
     static QString ModulePath();
     static void SetModulePath(const QString& Path);
     static bool EngineAvailable();
+    // Why the engine cannot start in this run, or nothing when it can: as root (Root) with
+    // its sandbox on, it would end the whole program. The sandbox is off when
+    // QTWEBENGINE_DISABLE_SANDBOX is set (SandboxOff) or --no-sandbox is among the engine's
+    // flags or the program's arguments.
+    static QString EngineRefusal(bool Root, bool SandboxOff, const QString& EngineFlags, const QStringList& Arguments);
 
 Q_SIGNALS:
     // The page exists.
