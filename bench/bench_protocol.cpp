@@ -108,7 +108,7 @@ struct TSetup {
     struct Quiet : IPresenter {
         void HideMainWindow() override {}
         void ShowMessage(const QString&, const QString&) override {}
-        void RequestQuit() override {}
+        void RequestQuit(int) override {}
     } quiet;
 };
 
