@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -39,6 +40,10 @@ public:
     // program builds meanwhile. What the opening meets (its messages, a fatal stop, its
     // failure) is held and comes out of that InitializeComms, as if it had been sent there.
     virtual void InitializeEarly(std::unique_ptr<TClientProtocol> protocol, const QString& url) = 0;
+    // The program is ending and nobody will take the early opening's result: one still under
+    // way is given up, whatever it waits for, and this returns within about a second. What it
+    // met is dropped.
+    virtual void AbandonEarly() = 0;
 };
 
 // The holder of the SOAP client through which the server gate is called.
@@ -59,13 +64,18 @@ public:
     void InitializeGate(std::unique_ptr<TClientProtocol> protocol, const QString& url,
                         TSenderEvent onBlocked) override;
     void InitializeEarly(std::unique_ptr<TClientProtocol> protocol, const QString& url) override;
+    void AbandonEarly() override;
     // Returns once an early opening under way has ended.
     void AwaitEarly();
 
     TClientProtocol* Protocol() const { return protocol_.get(); }
     TRemoteServerGate& ServerGate() { return *module_.GateRIO; }
     // For tests: another transport in place of the SOAP client.
-    void SetServerGateForTests(std::unique_ptr<TRemoteServerGate> gate) { module_.GateRIO = std::move(gate); }
+    void SetServerGateForTests(std::unique_ptr<TRemoteServerGate> gate)
+    {
+        module_.GateRIO = std::move(gate);
+        module_.GateRIO->SetAbandon(&abandoned_);
+    }
 
 private:
     // The protocol and address of the opening to come; what an earlier early opening left goes.
@@ -82,6 +92,7 @@ private:
     QString entryURL_;
 
     std::thread early_;
+    std::atomic<bool> abandoned_{false};   // the early opening under way is being given up
     bool earlyOpened_ = false;  // an early opening waits for its InitializeComms
     std::exception_ptr earlyFailure_;
     THeldMessages earlyMessages_;
