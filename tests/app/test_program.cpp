@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -29,6 +32,24 @@ protected:
         env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         return env;
     }
+    // Runs the program until it ends by itself (killed after the bound), its output merged into
+    // Output.
+    void Run(const QString& program, const QProcessEnvironment& env, std::chrono::milliseconds bound)
+    {
+        client.setProcessEnvironment(env);
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(program, {});
+        ASSERT_TRUE(client.waitForStarted(10000));
+        const bool ended = client.waitForFinished(int(bound.count()));
+        if (!ended)
+            client.kill();
+        output = client.readAll().toStdString();
+        ASSERT_TRUE(ended) << output;
+        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << output;
+    }
+
+    QProcess client;
+    std::string output;
 };
 
 TEST_F(ProgramTest, AFatalStopEndsTheProgramWithAFailureStatus)
@@ -36,20 +57,11 @@ TEST_F(ProgramTest, AFatalStopEndsTheProgramWithAFailureStatus)
     // The strict level without the geolocation stops the start-up silently: no message box
     // waits for a person, and the program ends by itself.
     Gateway().SetSettings({{"ip_info_level", 3}, {"ip_info_wait", 200}});
-    QProcess client;
     QProcessEnvironment env = ClientEnvironment();
     // Nothing listens there: the geolocation never arrives.
     env.insert(QStringLiteral("KESTRANO_IPINFOPAGEURL"), QStringLiteral("http://127.0.0.1:1/"));
-    client.setProcessEnvironment(env);
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(QStringLiteral(KESTRANO_BINARY_DIR "/app/kestrano"), {});
-    ASSERT_TRUE(client.waitForStarted(10000));
-    const bool ended = client.waitForFinished(60000);
-    if (!ended)
-        client.kill();
-    ASSERT_TRUE(ended) << client.readAll().toStdString();
-    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(client.exitCode(), FatalExitStatus) << client.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Run(QStringLiteral(KESTRANO_BINARY_DIR "/app/kestrano"), env, std::chrono::seconds(60)));
+    EXPECT_EQ(client.exitCode(), FatalExitStatus) << output;
     // The gateway saw the start-up's hello: the stop came after the connection was made.
     bool hello = false;
     for (const QJsonValue& r : Gateway().Requests())
@@ -76,20 +88,11 @@ TEST_F(ProgramTest, AGoodUpdateEndsTheProgramWithSuccess)
          {"file_hex", QString::fromLatin1(next.toHex())}});
     Gateway().SetSettings({{"upgrade_offered", 1}, {"ip_info_wait", 0}});
 
-    QProcess client;
     QProcessEnvironment env = ClientEnvironment();
     env.insert(QStringLiteral("KESTRANO_UPDATEPUBLICKEY"), update.value("public_key_hex").toString());
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KESTRANO_PRESS_UPGRADE));
-    client.setProcessEnvironment(env);
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(program, {});
-    ASSERT_TRUE(client.waitForStarted(10000));
-    const bool ended = client.waitForFinished(120000);
-    if (!ended)
-        client.kill();
-    ASSERT_TRUE(ended) << client.readAll().toStdString();
-    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(client.exitCode(), 0) << client.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Run(program, env, std::chrono::seconds(120)));
+    EXPECT_EQ(client.exitCode(), 0) << output;
 
     // The new build took the program's place and started.
     const QString mark = program + QStringLiteral(".started");

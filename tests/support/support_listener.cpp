@@ -30,6 +30,22 @@ in_addr_t OutsideAddress()
     ::freeifaddrs(list);
     return found;
 }
+
+// A non-blocking listening socket on the address (port 0: a free one, given back in Port);
+// -1 when it cannot be made.
+int Listen(sockaddr_in& address, int& port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    socklen_t len = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), len) != 0 || ::listen(fd, 16) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
 }
 
 TOutsideListener::TOutsideListener()
@@ -47,16 +63,9 @@ TOutsideListener::TOutsideListener()
             host_ = name;
         a.sin_addr.s_addr = htonl(INADDR_ANY);
     }
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    socklen_t len = sizeof a;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd_, 16) != 0
-        || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
+    fd_ = Listen(a, port_);
+    if (fd_ < 0)
         return;
-    }
-    port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] {
         while (!stop_) {
             pollfd p{fd_, POLLIN, 0};
@@ -104,16 +113,9 @@ TSilentListener::TSilentListener()
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd_, 16) != 0
-        || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
+    fd_ = Listen(a, port_);
+    if (fd_ < 0)
         return;
-    }
-    port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] {
         while (!stop_) {
             std::vector<pollfd> fds{{fd_, POLLIN, 0}};
