@@ -1,6 +1,9 @@
 // Client-side cost of one exchange with the network taken out: building a request with a
-// 2 KiB payload and reading a reply with a 64 KiB body, beside the cipher and inflate work the
-// exchange cannot avoid (three Weave calls and one inflate of the same sizes).
+// 2 KiB payload and reading a reply with a 64 KiB body, beside its floor, the cipher and inflate
+// work the exchange cannot avoid. The floor works on the very bytes an exchange enciphers,
+// deciphers and inflates, and keeps what it made until its next run as the protocol object
+// keeps its request and reply: the two then cost the allocator the same, and the floor is a
+// true lower bound.
 #include "../tests/core/protocol_wire.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +11,8 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace wire;
 
@@ -16,9 +21,14 @@ struct TSetup {
     TFixedProtocol protocol;
     QByteArray payload;
     QByteArray reply;
+    // What one exchange's ciphers and inflate work on, taken from a real exchange.
     QByteArray requestPlain;   // what the inner layer enciphers
+    QByteArray requestFrame;   // what goes in front of that cipher under the outer layer
     QByteArray replyText;      // what the reply decipher reads
-    QByteArray compressed;     // what inflate reads
+    QByteArray sessionKey;     // the key of both layers inside the outer one
+    // The floor's last results, held as the protocol holds its Request and Response.
+    QByteArray floorRequest;
+    QByteArray floorResponse;
 
     TSetup()
     {
@@ -45,15 +55,60 @@ struct TSetup {
                                            QByteArray::number(i % 17));
         b.screenReply = I32(0) + grid.left(64 * 1024);
         reply = BodyReply("LOGINkey", b);
-        compressed = TCompression::Compress(Inflated(b));
-        replyText = W("LOGINkey", Counted(compressed));
-        requestPlain = QByteArray(80, 'h') + payload;
+
+        // The second exchange is the steady one: its head carries the texts of a reply before.
+        OneExchange();
+        OneExchange();
+        const TFrame frame = Unwrap(protocol.Request);
+        const qsizetype ids = 1 + 16 + 4;   // request type, client GUID, session id
+        requestFrame = Raw<qint32>(frame.length) + U8(frame.major) + U8(frame.minor) + frame.body.left(ids);
+        sessionKey = protocol.SessionKey;
+        requestPlain = UnW(sessionKey, frame.body.mid(ids));
+        replyText = reply.mid(5);   // after the kind letter and the status
+
+        // The floor's work is the exchange's: the same request out, the same body in.
+        Floor();
+        if (floorRequest != protocol.Request.mid(1) || !floorResponse.endsWith(protocol.Response)
+            || floorResponse.size() != Inflated(b).size()) {
+            std::fprintf(stderr, "bench_protocol: the floor does not do the exchange's work\n");
+            std::abort();
+        }
     }
 
+    void OneExchange()
+    {
+        Timings().StartOperation();
+        protocol.ScreenID = 9;
+        protocol.MethodID = 2;
+        protocol.Payload = payload;
+        protocol.BuildRequest();
+        benchmark::DoNotOptimize(protocol.Request.data());
+        protocol.Response = reply;
+        protocol.ReadReply();
+        benchmark::DoNotOptimize(protocol.Response.data());
+    }
+
+    // The same cipher and inflate work by itself, on the same bytes, in the same order.
+    void Floor()
+    {
+        QByteArray data = requestPlain;
+        Weave(sessionKey, data, true);
+        data.prepend(requestFrame);
+        Weave(Outer(), data, true);
+        floorRequest = std::move(data);
+        benchmark::DoNotOptimize(floorRequest.data());
+        floorResponse = replyText;
+        Weave(sessionKey, floorResponse, false);
+        floorResponse.remove(0, 4);   // the count
+        floorResponse = compression.Decompress(floorResponse);
+        benchmark::DoNotOptimize(floorResponse.data());
+    }
+
+    TCompression compression;
     struct Quiet : IPresenter {
         void HideMainWindow() override {}
         void ShowMessage(const QString&, const QString&) override {}
-        void RequestQuit() override {}
+        void RequestQuit(int) override {}
     } quiet;
 };
 
@@ -63,39 +118,11 @@ TSetup& Setup()
     return s;
 }
 
-void OneExchange(TSetup& s)
-{
-    Timings().StartOperation();
-    s.protocol.ScreenID = 9;
-    s.protocol.MethodID = 2;
-    s.protocol.Payload = s.payload;
-    s.protocol.BuildRequest();
-    benchmark::DoNotOptimize(s.protocol.Request.data());
-    s.protocol.Response = s.reply;
-    s.protocol.ReadReply();
-    benchmark::DoNotOptimize(s.protocol.Response.data());
-}
-
-// The same cipher and inflate work by itself.
-void Floor(TSetup& s)
-{
-    QByteArray inner = s.requestPlain;
-    Weave("LOGINkey", inner, true);
-    QByteArray outer = QByteArray(27, 'o') + inner;
-    Weave(Outer(), outer, true);
-    benchmark::DoNotOptimize(outer.data());
-    QByteArray text = s.replyText;
-    Weave("LOGINkey", text, false);
-    TCompression c;
-    const QByteArray inflated = c.Decompress(s.compressed);
-    benchmark::DoNotOptimize(inflated.data());
-}
-
 void BM_Exchange(benchmark::State& state)
 {
     TSetup& s = Setup();
     for (auto _ : state)
-        OneExchange(s);
+        s.OneExchange();
 }
 BENCHMARK(BM_Exchange)->Unit(benchmark::kMicrosecond);
 
@@ -103,27 +130,39 @@ void BM_CipherAndInflateFloor(benchmark::State& state)
 {
     TSetup& s = Setup();
     for (auto _ : state)
-        Floor(s);
+        s.Floor();
 }
 BENCHMARK(BM_CipherAndInflateFloor)->Unit(benchmark::kMicrosecond);
 
-// Both measured in the same loop, so the ratio is independent of the machine's load.
+// Both measured in the same loop, so the ratio is independent of the machine's load; each
+// goes first every other turn, so that neither always finds the caches and the heap as the
+// other leaves them.
 void BM_ExchangeOverFloor(benchmark::State& state)
 {
     TSetup& s = Setup();
     using Clock = std::chrono::steady_clock;
     Clock::duration exchange{};
     Clock::duration floor{};
+    const auto timed = [](Clock::duration& sum, auto&& work) {
+        const auto t0 = Clock::now();
+        work();
+        sum += Clock::now() - t0;
+    };
+    bool exchangeFirst = true;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        OneExchange(s);
-        auto t1 = Clock::now();
-        Floor(s);
-        auto t2 = Clock::now();
-        exchange += t1 - t0;
-        floor += t2 - t1;
+        if (exchangeFirst) {
+            timed(exchange, [&] { s.OneExchange(); });
+            timed(floor, [&] { s.Floor(); });
+        } else {
+            timed(floor, [&] { s.Floor(); });
+            timed(exchange, [&] { s.OneExchange(); });
+        }
+        exchangeFirst = !exchangeFirst;
     }
     state.counters["ratio"] = double(exchange.count()) / double(floor.count());
+    // What the exchange adds to its floor: the framing, the fields and the records.
+    state.counters["over_floor_us"] =
+        std::chrono::duration<double, std::micro>(exchange - floor).count() / double(state.iterations());
 }
 BENCHMARK(BM_ExchangeOverFloor)->Unit(benchmark::kMicrosecond);
 }

@@ -6,6 +6,7 @@
 #include "uFormTools.h"
 #include "uHTMLHint.h"
 #include "uProxy.h"
+#include "uqzClientGate.h"
 #include "uiMain.h"
 #include "uqzEnvironment.h"
 #include "uqzForm.h"
@@ -74,6 +75,10 @@ int main(int argc, char** argv)
         screenDepth = screen->depth();
     TEnvironment::SetColourDepthHook(&ScreenDepth);
     TProxy::ConnectEarly();
+    // However the program ends from here on, it does not wait for an opening nobody will read.
+    const struct TAbandonEarlyAtEnd {
+        ~TAbandonEarlyAtEnd() { ClientGate().AbandonEarly(); }
+    } abandonEarlyAtEnd;
 
     TFormTools tools;
     auto* form = new TfrmMain;

@@ -9,11 +9,14 @@
 
 TfrmClientGate::TfrmClientGate() : GateRIO(std::make_unique<TSOAPServerGate>()) {}
 
-TClientGate::TClientGate() = default;
+TClientGate::TClientGate()
+{
+    module_.GateRIO->SetAbandon(&abandoned_);
+}
 
 TClientGate::~TClientGate()
 {
-    AwaitEarly();
+    AbandonEarly();
 }
 
 void TClientGate::InitializeGate(std::unique_ptr<TClientProtocol> protocol, const QString& url,
@@ -48,6 +51,8 @@ void TClientGate::InitializeEarly(std::unique_ptr<TClientProtocol> protocol, con
 void TClientGate::Adopt(std::unique_ptr<TClientProtocol> protocol, const QString& url, bool early)
 {
     protocol_ = std::move(protocol);
+    if (protocol_)
+        protocol_->Abandon = &abandoned_;
     entryURL_ = url;
     ended_ = false;
     earlyOpened_ = early;
@@ -59,6 +64,19 @@ void TClientGate::AwaitEarly()
 {
     if (early_.joinable())
         early_.join();
+}
+
+void TClientGate::AbandonEarly()
+{
+    if (!early_.joinable())
+        return;
+    abandoned_ = true;
+    early_.join();
+    abandoned_ = false;
+    std::lock_guard guard(lock_);
+    earlyOpened_ = false;
+    earlyFailure_ = nullptr;
+    earlyMessages_.Clear();
 }
 
 void TClientGate::Send()
@@ -182,11 +200,11 @@ void TClientGate::Execute(TCall& call)
 IClientGate& ClientGate()
 {
     // Lives until the program ends; never destroyed under a late caller. An early opening
-    // still under way at the end is waited for, so that it never outlives the static objects
-    // it uses.
+    // still under way at the end is given up and its thread ended, so that it never outlives
+    // the static objects it uses.
     static TClientGate* gate = new TClientGate();
-    static const struct TAwaitAtExit {
-        ~TAwaitAtExit() { gate->AwaitEarly(); }
-    } awaitAtExit;
+    static const struct TAbandonAtExit {
+        ~TAbandonAtExit() { gate->AbandonEarly(); }
+    } abandonAtExit;
     return *gate;
 }

@@ -44,6 +44,10 @@ public:
     // refused on it, so none is sent: Execute raises Ejection at once until a new session's
     // protocol is given to InitializeGate.
     virtual bool SessionEnded() const = 0;
+    // The program is ending and nobody will take the early opening's result: one still under
+    // way is given up, whatever it waits for, and this returns within about a second. What it
+    // met is dropped.
+    virtual void AbandonEarly() = 0;
 };
 
 // The holder of the SOAP client through which the server gate is called.
@@ -65,13 +69,18 @@ public:
                         TSenderEvent onBlocked) override;
     void InitializeEarly(std::unique_ptr<TClientProtocol> protocol, const QString& url) override;
     bool SessionEnded() const override { return ended_; }
+    void AbandonEarly() override;
     // Returns once an early opening under way has ended.
     void AwaitEarly();
 
     TClientProtocol* Protocol() const { return protocol_.get(); }
     TRemoteServerGate& ServerGate() { return *module_.GateRIO; }
     // For tests: another transport in place of the SOAP client.
-    void SetServerGateForTests(std::unique_ptr<TRemoteServerGate> gate) { module_.GateRIO = std::move(gate); }
+    void SetServerGateForTests(std::unique_ptr<TRemoteServerGate> gate)
+    {
+        module_.GateRIO = std::move(gate);
+        module_.GateRIO->SetAbandon(&abandoned_);
+    }
 
 private:
     // The protocol and address of the opening to come; what an earlier early opening left goes.
@@ -89,6 +98,7 @@ private:
     std::atomic<bool> ended_ = false;
 
     std::thread early_;
+    std::atomic<bool> abandoned_{false};   // the early opening under way is being given up
     bool earlyOpened_ = false;  // an early opening waits for its InitializeComms
     std::exception_ptr earlyFailure_;
     THeldMessages earlyMessages_;

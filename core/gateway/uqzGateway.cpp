@@ -36,6 +36,12 @@ size_t WriteBody(char* ptr, size_t size, size_t count, void* user)
     return n;
 }
 
+// libcurl asks about once a second while it waits, more often while data flows.
+int AbandonCheck(void* abandon, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(abandon)->load() ? 1 : 0;
+}
+
 struct TCurlHandle {
     CURL* curl = Curl::easy_init();
     curl_slist* headers = nullptr;
@@ -151,6 +157,8 @@ QString TSOAPServerGate::Send(const QString& text)
 {
     if (url_.isEmpty())
         throw ESOAPError(QStringLiteral("No gateway address"));
+    if (abandon_ && abandon_->load())
+        throw ESOAPError(QStringLiteral("The call was abandoned"));
     const QByteArray url = url_.toUtf8();
     QByteArray envelope = BuildSendEnvelope(text);
     const TWipeOnExit wipeEnvelope(envelope);
@@ -181,6 +189,11 @@ QString TSOAPServerGate::Send(const QString& text)
         Curl::easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connectTimeout_);
     if (totalTimeout_ > 0)
         Curl::easy_setopt(c, CURLOPT_TIMEOUT, totalTimeout_);
+    if (abandon_) {
+        Curl::easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &AbandonCheck);
+        Curl::easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abandon_));
+        Curl::easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode rc = Curl::easy_perform(c);
     if (body.tooLarge)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 // The remote interface: one text in, one text out.
@@ -29,6 +30,9 @@ class TRemoteServerGate : public IServerGate {
 public:
     virtual void SetURL(const QString& url) = 0;
     virtual QString URL() const = 0;
+    // While *Abandon (not owned) holds true, Send fails: a call on the wire within about a
+    // second. A transport that never waits on the network may leave this as it is.
+    virtual void SetAbandon(const std::atomic<bool>* Abandon) { (void)Abandon; }
 };
 
 // A SOAP fault, an HTTP error or a failed transfer.
@@ -57,6 +61,7 @@ public:
 
     void SetURL(const QString& url) override { url_ = url; }
     QString URL() const override { return url_; }
+    void SetAbandon(const std::atomic<bool>* Abandon) override { abandon_ = Abandon; }
     // Seconds; 0 leaves libcurl's own default.
     void SetTimeouts(long connectSeconds, long totalSeconds)
     {
@@ -71,6 +76,7 @@ public:
 
 private:
     QString url_;
+    const std::atomic<bool>* abandon_ = nullptr;
     long connectTimeout_ = 15;
     long totalTimeout_ = 120;
 };

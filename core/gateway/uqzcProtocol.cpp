@@ -245,10 +245,13 @@ void TClientProtocol::WaitForIPInfo()
     // The wait is the gateway's to choose, but a reply must not be able to stall the client
     // for days.
     const qint64 waitMs = std::min<qint64>(rec.IPInfoWait, MaxIPInfoWaitMs);
-    while (rec.IPInfo.isEmpty() && elapsedMs() < waitMs) {
+    const auto abandoned = [this] { return Abandon && Abandon->load(); };
+    while (rec.IPInfo.isEmpty() && elapsedMs() < waitMs && !abandoned()) {
         QThread::msleep(100);
         rec = ClientSettings().GetSettings();
     }
+    if (abandoned())
+        throw EAbort();
     if (!rec.IPInfo.isEmpty()) {
         CheckIPBlocked(rec.IPInfo, rec.BlockList);
     } else if (rec.IPInfoLevel == 3) {

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -60,6 +61,8 @@ public:
     quint8 ScreenID = 0;
     QByteArray ClientGUID;  // 16 bytes
     QByteArray SessionKey;  // 8 bytes; 4 during the hello
+    // Not owned; while it points to true the opening is given up and the IP wait ends at once.
+    const std::atomic<bool>* Abandon = nullptr;
 
     // Starts the CPU-speed and public-address threads; the version adds the facts.
     virtual void AppendMachineInfo();
@@ -84,7 +87,7 @@ public:
     // Request had sizeBefore bytes before the adapter and drive lists were appended.
     void CheckMachineFacts(qsizetype sizeBefore);
     // Waits up to IPInfoWait (at most MaxIPInfoWaitMs) for the IP information, then checks
-    // it against the block list.
+    // it against the block list. An opening given up meanwhile ends with the silent abort.
     void WaitForIPInfo();
     static constexpr qint64 MaxIPInfoWaitMs = 120000;
     // Raises EIPBlocked when an IP-information cell occurs inside a block pattern.

@@ -15,7 +15,7 @@ public:
     {
         std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
     }
-    void RequestQuit() override { QuitAfterFatalStop(); }
+    void RequestQuit(int Status) override { PostQuit(Status); }
 };
 
 TConsolePresenter consolePresenter;
@@ -61,7 +61,7 @@ void TerminateWithMessage(const QString& message)
     p.HideMainWindow();
     if (!message.isEmpty())
         p.ShowMessage(ApplicationTitle(), message);
-    p.RequestQuit();
+    p.RequestQuit(FatalExitStatus);
 }
 
 void THeldMessages::Replay()
@@ -91,10 +91,10 @@ int ExitStatus(int LoopResult)
     return Terminating.load() ? FatalExitStatus : LoopResult;
 }
 
-void QuitAfterFatalStop()
+void PostQuit(int Status)
 {
     if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(FatalExitStatus); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, [Status] { QCoreApplication::exit(Status); }, Qt::QueuedConnection);
 }
 
 void ResetTerminatingForTests()

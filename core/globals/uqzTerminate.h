@@ -13,8 +13,10 @@ public:
     virtual void HideMainWindow() = 0;
     // A modal message box with an OK button, titled with the application title.
     virtual void ShowMessage(const QString& title, const QString& text) = 0;
-    // Posts the request to quit; the event loop ends at its next turn.
-    virtual void RequestQuit() = 0;
+    // Posts the request to quit; the event loop ends at its next turn with Status: 0 when the
+    // program has done what it was asked (an update handed over), FatalExitStatus after a fatal
+    // stop.
+    virtual void RequestQuit(int Status) = 0;
 };
 
 // Installs the presenter (not owned); nullptr restores the default one.
@@ -27,8 +29,8 @@ QString ApplicationTitle();
 // Shows a modal message through the presenter.
 void ShowMessage(const QString& text);
 
-// Hides the main window, shows Message (unless empty) and asks the application to quit.
-// Acts once per run; sets Terminating. Returns to the caller, which then unwinds.
+// Hides the main window, shows Message (unless empty) and asks the application to quit with
+// FatalExitStatus. Acts once per run; sets Terminating. Returns to the caller, which then unwinds.
 void TerminateWithMessage(const QString& message);
 
 // What ShowMessage and TerminateWithMessage were asked on a thread that works ahead of the
@@ -68,8 +70,8 @@ private:
 constexpr int FatalExitStatus = 1;
 // The program's exit status: FatalExitStatus once a fatal stop happened, else LoopResult.
 int ExitStatus(int LoopResult);
-// Ends the event loop at its next turn with FatalExitStatus: what a presenter's RequestQuit does.
-void QuitAfterFatalStop();
+// Ends the event loop at its next turn with Status: what a presenter's RequestQuit does.
+void PostQuit(int Status);
 
 // For tests only: the run may stop again.
 void ResetTerminatingForTests();

@@ -62,8 +62,9 @@ size_t CollectBody(char* data, size_t size, size_t count, void* user)
 
 constexpr int kMaxRedirects = 5;
 
-// A plain GET; nullopt on any failure, an HTTP error status included. Redirects are followed
-// by hand, so that every address on the way passes the transport rule.
+// A plain GET; nullopt on any failure, an HTTP error status and a redirect without a target
+// included. Redirects are followed by hand, so that every address on the way passes the
+// transport rule.
 std::optional<QByteArray> FetchPage(const QByteArray& url)
 {
     if (url.isEmpty())
@@ -95,8 +96,11 @@ std::optional<QByteArray> FetchPage(const QByteArray& url)
         Curl::easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         char* next = nullptr;
         Curl::easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
-        if (status < 300 || status >= 400 || !next)
+        if (status < 300 || status >= 400)
             return body;
+        // A redirect's body is no page; one that names nowhere to go has failed.
+        if (!next || !*next)
+            return std::nullopt;
         address = QByteArray(next);
     }
     return std::nullopt;

@@ -665,7 +665,8 @@ void TUpgrade::WriteBatch()
         QFile::remove(upd);
         throw EUpgradeError(QStringLiteral("The update script cannot be started."));
     }
-    Presenter().RequestQuit();
+    // The update is handed over: the program ends as having done what it was asked.
+    Presenter().RequestQuit(0);
 }
 
 void TUpgrade::WorkBegin(qint64 countMax)

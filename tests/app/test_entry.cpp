@@ -546,7 +546,7 @@ TEST_F(EntryTest, UpgradeDownloadsVerifiesAndHandsOver)
     area->UpgradeProcessID = running.processId();
     LeftClick(area->bnUpgrade);
 
-    EXPECT_EQ(presenter.quits, 1);
+    EXPECT_EQ(presenter.quitStatuses, QList<int>{0});
     EXPECT_TRUE(presenter.messages.isEmpty());
     EXPECT_EQ(area->pbUpgrade->value(), 100);
     EXPECT_EQ(area->pbUpgrade->LitSegments(), 40);

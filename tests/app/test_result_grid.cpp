@@ -711,7 +711,7 @@ TEST_F(ResultGridTest, APrinterThatCannotStartIsTold)
         ~TMessages() override { SetPresenter(nullptr); }
         void HideMainWindow() override {}
         void ShowMessage(const QString&, const QString& text) override { shown << text; }
-        void RequestQuit() override {}
+        void RequestQuit(int) override {}
         QStringList shown;
     } messages;
     const auto rows = Packed({OverviewRow(1101, "Rovers", "United", false, "1")});

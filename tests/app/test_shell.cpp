@@ -18,6 +18,9 @@
 #include "uiMember.h"
 #include "uiMenuCaption.h"
 #include "uiMenuOption.h"
+#include "uiGridHeader.h"
+#include "uiOverview.h"
+#include "uiOverviewHeader.h"
 #include "uiSearch.h"
 #include "uqzColours.h"
 #include "uqzGroupBar.h"
@@ -25,7 +28,10 @@
 #include "uqzSettings.h"
 #include "uqzStateButton.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -421,6 +427,72 @@ TEST_F(ShellTest, MovingBetweenScreensThroughTheMenu)
     EXPECT_TRUE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Trade), 0));
     EXPECT_FALSE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Profile), 0));
     EXPECT_FALSE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Performance), 0));
+}
+
+// Members log in one after the other on the same client: each finds the screens as they left
+// them, never as the member before left them.
+TEST_F(ShellTest, TheNextMemberStartsFromTheirOwnSettings)
+{
+    Build();
+    const auto overview = [&] { return static_cast<TfmeOverview*>(Member()->Screen(TMemberScreen::Overview)); };
+    const auto search = [&] { return static_cast<TfmeSearch*>(Member()->Screen(TMemberScreen::Search)); };
+    const auto sortShown = [&] {
+        return static_cast<TfmeGridHeader*>(Member()->Grid->gdMain->OuterHeader())->pnlSort->Label()->text();
+    };
+    const auto openSearch = [&] {
+        auto* option = dynamic_cast<TMenuOption*>(
+            Member()->menuScreens->GetItem(Member()->MenuIndex(TMenuEntry::Search)).Frame);
+        ASSERT_NE(option, nullptr);
+        Click(option->bnOption);
+        ASSERT_EQ(Member()->CurrentScreen(), search());
+    };
+    const auto type = [](QAbstractSpinBox* edit, const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    };
+    const struct TSeen {
+        QString sort;
+        bool logOdds;
+        QString oddsHigh1;
+        bool laying;
+    } fresh{QStringLiteral("Played ascending"), false, QStringLiteral("50"), false},
+        demos{QStringLiteral("Home descending"), true, QStringLiteral("3"), true};
+    // The Overview as the member area opens it, then the Search.
+    const auto expectSeen = [&](const TSeen& expected) {
+        EXPECT_EQ(sortShown().toStdString(), expected.sort.toStdString());
+        EXPECT_EQ(overview()->cbLogOdds->isChecked(), expected.logOdds);
+        openSearch();
+        EXPECT_EQ(search()->edOddsHigh1->text().toStdString(), expected.oddsHigh1.toStdString());
+        EXPECT_EQ(search()->rbLaying->isChecked(), expected.laying);
+    };
+
+    LogIn();
+    ASSERT_EQ(Member()->CurrentScreen(), overview());
+    ASSERT_EQ(sortShown(), fresh.sort);
+    auto* header = static_cast<TfmeOverviewHeader*>(Member()->Grid->gdMain->Header());
+    Click(header->bnHome);
+    Click(header->bnHome);
+    ASSERT_EQ(sortShown(), demos.sort);
+    ClickWidget(overview()->cbLogOdds);
+    ASSERT_TRUE(overview()->cbLogOdds->isChecked());
+    openSearch();
+    type(search()->edOddsHigh1, "3");
+    ClickWidget(search()->lblLaying);
+    ASSERT_TRUE(search()->rbLaying->isChecked());
+    frame->HandleEvent(frame, TOwnerCode::Logout);
+
+    LogIn("alice", "wonder1");
+    {
+        SCOPED_TRACE("alice after demo");
+        expectSeen(fresh);
+    }
+    frame->HandleEvent(frame, TOwnerCode::Logout);
+
+    // demo comes back to the screens as demo left them.
+    LogIn();
+    SCOPED_TRACE("demo again");
+    expectSeen(demos);
 }
 
 TEST_F(ShellTest, AMenuEntryWithoutAScreenStaysListedAndOpensNothing)

@@ -221,11 +221,16 @@ public:
     QStringList messages;
     int hides = 0;
     int quits = 0;
+    QList<int> quitStatuses;   // the status of each quit asked for
     TRecordingPresenter() { SetPresenter(this); }
     ~TRecordingPresenter() override { SetPresenter(nullptr); }
     void HideMainWindow() override { ++hides; }
     void ShowMessage(const QString&, const QString& text) override { messages << text; }
-    void RequestQuit() override { ++quits; }
+    void RequestQuit(int Status) override
+    {
+        ++quits;
+        quitStatuses << Status;
+    }
 };
 
 // A transport that answers from a script (or a function) and records what it was sent.

@@ -173,6 +173,9 @@ protected:
         {"/ipinfo-once/", {200, Without("ipinfo.html", "<label for=\"q\">IP Address:</label>", "")}},
         {"/ipinfo-shouting/", {200, ReadFixture("ipinfo.html").toUpper()}},
         {"/broken/", {500, ReadFixture("ipinfo.html")}},
+        // Redirects that name nowhere to go, with a page that would read well.
+        {"/myip-moved/", {302, ReadFixture("myip.html")}},
+        {"/ipinfo-moved/", {301, ReadFixture("ipinfo.html")}},
     }};
 };
 }
@@ -202,6 +205,7 @@ TEST_F(OutsidePages, FailuresGiveEmptyResults)
         {refused, refused},
         {server.Url("/missing/"), server.Url("/missing/")},  // 404
         {server.Url("/broken/"), server.Url("/broken/")},    // 500 with a well-formed body
+        {server.Url("/myip-moved/"), server.Url("/ipinfo-moved/")},   // 3xx without a Location
         {server.Url("/myip-noheading/"), server.Url("/ipinfo-nolatitude/")},
         {"", ""},
         {"file:///etc/hostname", "ftp://127.0.0.1/"},

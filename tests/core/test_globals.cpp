@@ -459,7 +459,7 @@ struct RecordingPresenter : IPresenter {
     QStringList log;
     void HideMainWindow() override { log << QStringLiteral("hide"); }
     void ShowMessage(const QString& title, const QString& text) override { log << title + QLatin1Char('|') + text; }
-    void RequestQuit() override { log << QStringLiteral("quit"); }
+    void RequestQuit(int Status) override { log << QStringLiteral("quit %1").arg(Status); }
 };
 }
 
@@ -472,12 +472,12 @@ TEST(Terminate, ActsOnceInOrder)
     TerminateWithMessage(QStringLiteral("second"));
     EXPECT_TRUE(Terminating);
     EXPECT_EQ(p.log, (QStringList{QStringLiteral("hide"), QStringLiteral("Kestrano|Version 1-6 is no longer supported."),
-                                  QStringLiteral("quit")}));
+                                  QStringLiteral("quit 1")}));
 
     p.log.clear();
     ResetTerminatingForTests();
     TerminateWithMessage(QString());  // an empty message is not shown
-    EXPECT_EQ(p.log, (QStringList{QStringLiteral("hide"), QStringLiteral("quit")}));
+    EXPECT_EQ(p.log, (QStringList{QStringLiteral("hide"), QStringLiteral("quit 1")}));
     SetPresenter(nullptr);
     ResetTerminatingForTests();
 }
@@ -504,7 +504,7 @@ TEST(Terminate, HeldMessagesComeOutWhenReplayedInTheirOrderAndOnlyOnTheirThread)
     EXPECT_TRUE(Terminating);
     EXPECT_TRUE(held.IsEmpty());
     EXPECT_EQ(p.log, (QStringList{QStringLiteral("Kestrano|first"), QStringLiteral("hide"),
-                                  QStringLiteral("Kestrano|stop"), QStringLiteral("quit")}));
+                                  QStringLiteral("Kestrano|stop"), QStringLiteral("quit 1")}));
     SetPresenter(nullptr);
     ResetTerminatingForTests();
 }

@@ -3,6 +3,7 @@
 #include "protocol_wire.h"
 #include "support_gateway.h"
 #include "support_listener.h"
+#include "support_wait.h"
 #include "uqzEnvironment.h"
 #include "uqzUpgrade.h"
 #include "uqzcProtocolFactory.h"
@@ -14,7 +15,11 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
 
 namespace {
 const QString kConnection =
@@ -426,4 +431,65 @@ TEST_F(SessionTest, WorkerThreadsWriteOnlyTheirOwnField)
     expected.PublicIP = rec.PublicIP;
     expected.IPInfo = rec.IPInfo;
     EXPECT_EQ(rec, expected);
+}
+
+namespace {
+class EarlyOpeningTest : public GatewayTest {
+protected:
+    void SetUp() override
+    {
+        GatewayTest::SetUp();
+        ResetRun();
+    }
+    void TearDown() override { ResetRun(); }
+
+    TRecordingPresenter presenter;
+    TWorkerCapture workers;   // the geolocation thread is dropped: the facts never come
+};
+}  // namespace
+
+// A program that ends while its early opening still waits ends promptly: nobody will read what
+// the opening meets. Neither a gateway that took the connection and never answers nor IP
+// facts that never come hold it for their time-outs (120 s each).
+TEST_F(EarlyOpeningTest, AnEndingProgramDoesNotWaitForTheEarlyOpening)
+{
+    TSilentListener silent;
+    ASSERT_TRUE(silent.Valid());
+    Gateway().SetSettings({{"ip_info_wait", 120000}});
+    const struct {
+        const char* name;
+        QString url;
+        std::function<bool()> waiting;   // the opening has come to its wait
+    } cases[] = {
+        {"a gateway that never answers", QString::fromLatin1(silent.URL("/gate/qzgate.dll/gate")),
+         [&] { return silent.Received() > 0; }},
+        // The login reply is stored just before the wait for the facts begins.
+        {"IP facts that never come", QString::fromLatin1(Gateway().GateURL()),
+         [] { return ClientSettings().GetSettings().IPInfoWait == 120000; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRun();
+        auto* gate = new TClientGate;
+        gate->InitializeEarly(CreateClientProtocol(), c.url);
+        ASSERT_TRUE(RunUntil(c.waiting));
+
+        // The program ends as its entry point does; the gate goes after it.
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        std::thread ending([gate, ended] {
+            static_cast<IClientGate*>(gate)->AbandonEarly();
+            delete gate;
+            *ended = true;
+        });
+        // A bound that a wait for the time-outs would miss by far.
+        const bool prompt = RunUntil([&] { return ended->load(); }, std::chrono::seconds(10));
+        if (prompt) {
+            ending.join();
+        } else {
+            ending.detach();   // left hanging rather than holding the suite
+        }
+        ASSERT_TRUE(prompt);
+        EXPECT_TRUE(presenter.messages.isEmpty());
+        EXPECT_FALSE(Terminating);
+    }
 }

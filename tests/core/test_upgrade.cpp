@@ -450,8 +450,13 @@ class TQuitRecorder final : public IPresenter {
 public:
     void HideMainWindow() override {}
     void ShowMessage(const QString&, const QString&) override {}
-    void RequestQuit() override { ++quits; }
+    void RequestQuit(int Status) override
+    {
+        ++quits;
+        statuses << Status;
+    }
     int quits = 0;
+    QList<int> statuses;
 };
 
 class TProgressRecorder final : public IUpgradeProgress {
@@ -579,7 +584,8 @@ TEST_F(UpgradeTest, SignedUpdateReplacesAndRestartsTheProgram)
     EXPECT_EQ(upgrade_.ScriptFile(), folder_ + QStringLiteral("/kestrano.sh"));
     ASSERT_NO_THROW(upgrade_.Execute());
     EXPECT_TRUE(upgrade_.Started());
-    EXPECT_EQ(presenter_.quits, 1);
+    // The program ends as having done what it was asked, not as failed.
+    EXPECT_EQ(presenter_.statuses, QList<int>{0});
     EXPECT_EQ(progress_.total, NewerBuild().size());
     EXPECT_EQ(progress_.complete, NewerBuild().size());
     EXPECT_EQ(progress_.percent, 100);

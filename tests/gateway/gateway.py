@@ -44,6 +44,15 @@ class Refusal(Exception):
         self.status = status
 
 
+class MemberRecord:
+    """What the service keeps of a member from one session to the next: each screen's settings
+    (and whatever else a screen keeps of the member) and the member's book."""
+
+    def __init__(self):
+        self.screens = {}          # screen number -> what the screen keeps of the member
+        self.book = None           # screens.book fills it on first use
+
+
 class Session:
     def __init__(self, guid, key, client_guid):
         self.guid = guid
@@ -52,8 +61,8 @@ class Session:
         self.session_id = None
         self.logged_in = False
         self.member = None
-        self.screen_state = {}     # screen number -> what its methods keep per session
-        self.books = {}            # member name -> the member's bets and saved searches
+        self.screen_state = {}     # screen number -> the State tokens handed out in this session
+        self.guest = MemberRecord()   # what the session keeps while no member is logged in
 
     def describe(self):
         return {'guid': self.guid.hex(), 'client_guid': self.client_guid.hex(),
@@ -86,6 +95,13 @@ class _Context:
     def record(self, kind, entry):
         self.gateway.records.setdefault(kind, []).append(entry)
 
+    def owner(self):
+        """What belongs to the member logged in on the session, whichever session it is; a
+        session without a member keeps its own."""
+        if self.session.member is None:
+            return self.session.guest
+        return self.gateway.members.setdefault(self.session.member, MemberRecord())
+
 
 class Gateway:
     def __init__(self, shared, seed=None):
@@ -107,6 +123,7 @@ class Gateway:
             self.rng = random.Random(self.seed) if self.seed is not None else random.SystemRandom()
             self.settings = copy.deepcopy(DEFAULT_SETTINGS)
             self.sessions = {}
+            self.members = {}          # member name -> MemberRecord
             self.next_session_id = 7001
             self.sequence = 0
             self.directives = []

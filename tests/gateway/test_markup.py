@@ -41,7 +41,7 @@ class MarkupTest(unittest.TestCase):
             for number, method in sorted(module.METHODS.items()):
                 if not isinstance(method, table.Method):
                     continue
-                session.screen_state = {}
+                session.screen_state, gateway.members = {}, {}
                 payload = b''.join(encode(n, k) for n, k in method.sends)
                 plain = method(ctx, Reader(payload))
                 out = Reader(markup.mark_reply(module, number, plain, PROBE))

@@ -36,6 +36,7 @@ class _Gateway:
     def __init__(self):
         self.messages = {}
         self.records = {'calls': []}
+        self.members = {}
 
 
 class ScreenTablesTest(unittest.TestCase):
@@ -55,7 +56,7 @@ class ScreenTablesTest(unittest.TestCase):
     def test_every_method_answers_with_its_reply_fields(self):
         count = 0
         for screen_id, number, method in self.methods():
-            self.session.screen_state, self.session.books = {}, {}
+            self.session.screen_state, self.gateway.members = {}, {}
             payload = b''.join(encode(n, k) for n, k in method.sends)
             out = Reader(method(self.ctx, Reader(payload)))
             result = out.i32()

@@ -1,6 +1,7 @@
 """The sample service as a member meets it: every row kind in its layout, each paged list in the
-order of the sort index sent, the criteria applied, what the member does kept within the
-session, a bet's details those of its own row, dates around today, and real JPEG pictures."""
+order of the sort index sent, the criteria applied, what the member does and sets kept for the
+member from one session to the next, a bet's details those of its own row, dates around today,
+and real JPEG pictures."""
 
 import datetime
 import os
@@ -40,8 +41,8 @@ def cells(packed):
 class Member:
     """One member's session with the screens, calling methods by name with named parameters."""
 
-    def __init__(self, name='demo', session=None):
-        self.gateway = _Gateway()
+    def __init__(self, name='demo', session=None, gateway=None):
+        self.gateway = gateway or _Gateway()
         self.session = session or Session(os.urandom(16), b'k' * 8, b'c' * 16)
         self.session.member = name
         self.screens, _ = screens.load_screens()
@@ -390,17 +391,57 @@ class SessionStateTest(ServiceTest):
                     dict(RecordID=e.id, Outcome=4)):
             self.assertEqual(m.call(SEARCH, 'ToggleShortlist', Backing=1, **bad), 43)
 
-    def test_members_and_sessions_keep_their_own_books(self):
+    def test_what_a_member_does_and_sets_is_the_members_from_one_session_to_the_next(self):
+        """Another member logged in on the same client session starts from their own book and
+        settings; the member's next session finds the member's again."""
+        demo = self.member
         e = football.coming_events()[30]
-        self.member.call(SEARCH, 'ToggleShortlist', Backing=1, RecordID=e.id, Outcome=1)
-        mine = len(self.member.shortlist())
-        other = Member('alice')
-        self.assertEqual(len(other.shortlist()), mine - 1)
-        # The same client session with another member logged in.
-        again = Member('bruno', session=self.member.session)
-        self.assertEqual(len(again.shortlist()), mine - 1)
-        self.member.session.member = 'demo'
-        self.assertEqual(len(self.member.shortlist()), mine)
+        demo.call(SEARCH, 'ToggleShortlist', Backing=1, RecordID=e.id, Outcome=1)
+        demo.call(FAVOURITES, 'LoadFavourite', FavouriteID=403, State=b'')
+        demo.call(OVERVIEW, 'DeleteMessage', DeleteMessageID=302, State=b'')
+        demo.call(OVERVIEW, 'Close', LogOdds=1, SortIndex=20, RecordsPerPage=25)
+        searched = dict(search_screen.defaults(), Backing=0, SortIndex=9, OddsHigh1=2.5)
+        demo.call(SEARCH, 'Close', **searched)
+        shortlisted = len(demo.shortlist())
+
+        def seen_by(member):
+            overview = member.call(OVERVIEW, 'Open')
+            search = member.call(SEARCH, 'Open')
+            return {'shortlist': len(member.shortlist()),
+                    'overview': (overview['LogOdds'], overview['SortIndex'], overview['RecordsPerPage']),
+                    'inbox': [int(r[0]) for r in cells(overview['Inbox'])],
+                    'search': {k: search[k] for k in searched if k in search},
+                    'favourite': member.call(FAVOURITES, 'Open')['OddsLowX']}
+
+        first_look = seen_by(Member('bruno', gateway=demo.gateway))
+        # alice logs in on the client session demo has logged out of.
+        alice = Member('alice', session=demo.session, gateway=demo.gateway)
+        self.assertEqual(seen_by(alice), first_look)
+        self.assertEqual(first_look['shortlist'], shortlisted - 1)
+        self.assertEqual(first_look['overview'], (0, 1, 10))
+        self.assertEqual(first_look['inbox'], [301, 302, 303, 304])
+        self.assertEqual(first_look['search'], {k: v for k, v in search_screen.defaults().items() if k in searched})
+        self.assertEqual(first_look['favourite'], 1.01)   # the first saved search, 401
+
+        # demo's next session, on another client.
+        again = seen_by(Member('demo', gateway=demo.gateway))
+        self.assertEqual(again['shortlist'], shortlisted)
+        self.assertEqual(again['overview'], (1, 20, 25))
+        self.assertEqual(again['inbox'], [301, 303, 304])
+        self.assertEqual(again['search'], {k: v for k, v in searched.items() if k in again['search']})
+        self.assertEqual(again['search']['OddsHigh1'], 2.5)
+        self.assertEqual(again['favourite'], 3.0)   # 403, the one loaded last
+
+    def test_a_session_without_a_member_keeps_its_own(self):
+        """A joining member's account, made before any login, is the session's alone."""
+        account = dict(Gender=0, UserName='newcomer', Password='pw', ConfirmPassword='pw', BirthDate='02-03-1990',
+                       FirstName='New', LastName='Comer', Country='NL', Email='n@example.org', Telephone='1',
+                       Address='Main 1', PublicIP='', CPUSpeed='', IPInfo=NO_SELECTION, State=b'')
+        joining = Member(None)
+        self.assertIn('State', joining.call(DETAILS, 'CreateAccount', **account))
+        self.assertEqual(joining.call(DETAILS, 'Open')['FirstName'], 'New')
+        other = Member(None, gateway=joining.gateway)
+        self.assertEqual(other.call(DETAILS, 'Open')['FirstName'], '')
 
     def test_details_and_saved_searches_read_back(self):
         m = self.member

@@ -1,6 +1,7 @@
 #include "support_listener.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -29,6 +30,22 @@ in_addr_t OutsideAddress()
     ::freeifaddrs(list);
     return found;
 }
+
+// A non-blocking listening socket on the address (port 0: a free one, given back in Port);
+// -1 when it cannot be made.
+int Listen(sockaddr_in& address, int& port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    socklen_t len = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), len) != 0 || ::listen(fd, 16) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
 }
 
 TOutsideListener::TOutsideListener()
@@ -46,16 +63,9 @@ TOutsideListener::TOutsideListener()
             host_ = name;
         a.sin_addr.s_addr = htonl(INADDR_ANY);
     }
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    socklen_t len = sizeof a;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd_, 16) != 0
-        || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
+    fd_ = Listen(a, port_);
+    if (fd_ < 0)
         return;
-    }
-    port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] {
         while (!stop_) {
             pollfd p{fd_, POLLIN, 0};
@@ -96,4 +106,55 @@ int TOutsideListener::Connections()
     if (fd_ >= 0)
         Drain();
     return connections_;
+}
+
+TSilentListener::TSilentListener()
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    fd_ = Listen(a, port_);
+    if (fd_ < 0)
+        return;
+    thread_ = std::thread([this] {
+        while (!stop_) {
+            std::vector<pollfd> fds{{fd_, POLLIN, 0}};
+            for (int c : clients_)
+                fds.push_back({c, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN)
+                for (int c; (c = ::accept(fd_, nullptr, nullptr)) >= 0;)
+                    clients_.push_back(c);
+            char buffer[4096];
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!fds[i].revents)
+                    continue;
+                const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n > 0) {
+                    received_ += n;
+                } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    // The client has gone: its end is closed here too.
+                    ::close(fds[i].fd);
+                    std::erase(clients_, fds[i].fd);
+                }
+            }
+        }
+    });
+}
+
+TSilentListener::~TSilentListener()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    for (int c : clients_)
+        ::close(c);
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+QByteArray TSilentListener::URL(const QByteArray& path) const
+{
+    return "http://127.0.0.1:" + QByteArray::number(port_) + path;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class TOutsideListener {
 public:
@@ -35,6 +36,30 @@ private:
     QByteArray host_;
     std::mutex mutex_;
     std::atomic<int> connections_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A TCP listener on 127.0.0.1 that takes every connection and reads whatever comes, and never
+// answers: a gateway that has stopped answering.
+class TSilentListener {
+public:
+    TSilentListener();
+    ~TSilentListener();
+    TSilentListener(const TSilentListener&) = delete;
+    TSilentListener& operator=(const TSilentListener&) = delete;
+
+    bool Valid() const { return fd_ >= 0; }
+    // http://127.0.0.1:port + path
+    QByteArray URL(const QByteArray& path = "/") const;
+    // Bytes read so far, over every connection.
+    long long Received() const { return received_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::vector<int> clients_;   // the listener's thread only
+    std::atomic<long long> received_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

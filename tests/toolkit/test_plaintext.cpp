@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -119,4 +120,37 @@ TEST(PlainTextTest, MessageBoxesShowTheirTextAsItStandsAndOpenNoLinks)
     ASSERT_TRUE(answered);
     EXPECT_TRUE(survey.faults.isEmpty()) << survey.faults.join('\n').toStdString();
     EXPECT_EQ(survey.shown.size(), 1);
+}
+
+// The windowed run's presenter ends the event loop with the status of the end asked for, and
+// the program's status follows it: a handed-over update is a success, a fatal stop a failure.
+TEST(WidgetPresenterTest, TheLoopEndsWithTheStatusOfItsEnd)
+{
+    const struct {
+        const char* name;
+        std::function<void()> end;
+        int status;
+    } cases[] = {
+        {"update handed over", [] { Presenter().RequestQuit(0); }, 0},
+        {"fatal stop", [] { TerminateWithMessage(QString()); }, FatalExitStatus},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetTerminatingForTests();
+        TWidgetPresenter presenter;
+        SetPresenter(&presenter);
+        // The application's own loop, as the program runs it.
+        QTimer end, guard;
+        end.setSingleShot(true);
+        guard.setSingleShot(true);
+        QObject::connect(&end, &QTimer::timeout, c.end);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-77); });   // a guard only
+        end.start(0);
+        guard.start(5000);
+        const int result = QApplication::exec();
+        SetPresenter(nullptr);
+        EXPECT_EQ(result, c.status);
+        EXPECT_EQ(ExitStatus(result), c.status);
+    }
+    ResetTerminatingForTests();
 }

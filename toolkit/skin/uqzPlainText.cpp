@@ -49,7 +49,7 @@ void TWidgetPresenter::ShowMessage(const QString& title, const QString& text)
     delete box;   // unless its window went with the main window meanwhile
 }
 
-void TWidgetPresenter::RequestQuit()
+void TWidgetPresenter::RequestQuit(int Status)
 {
-    QuitAfterFatalStop();
+    PostQuit(Status);
 }

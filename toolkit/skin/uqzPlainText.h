@@ -33,5 +33,5 @@ public:
 
     void HideMainWindow() override;
     void ShowMessage(const QString& title, const QString& text) override;
-    void RequestQuit() override;
+    void RequestQuit(int Status) override;
 };

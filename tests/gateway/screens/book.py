@@ -1,6 +1,6 @@
-"""A member's book within a session: the bets shortlisted, finalized and settled, the bets taken
-off the Overview, the saved searches and the account details. The first look at a book fills it
-with the member's sample bets; every later change is the member's own."""
+"""A member's book, kept from one session to the next: the bets shortlisted, finalized and
+settled, the bets taken off the Overview, the saved searches and the account details. The first
+look at a book fills it with the member's sample bets; every later change is the member's own."""
 
 import datetime
 
@@ -194,9 +194,9 @@ class Book:
 
 
 def of(ctx):
-    """The book of the member logged in on the caller's session."""
-    books = ctx.session.books
-    member = ctx.session.member or ''
-    if member not in books:
-        books[member] = Book(member)
-    return books[member]
+    """The book of the member logged in on the caller's session (a session without a member
+    keeps one of its own)."""
+    owner = ctx.owner()
+    if owner.book is None:
+        owner.book = Book(ctx.session.member or '')
+    return owner.book

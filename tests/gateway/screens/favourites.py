@@ -67,7 +67,7 @@ def load_favourite(ctx, params):
     fav = _favourites(ctx).get(params['FavouriteID'])
     if fav is None:
         return table.RESULT_NO_SUCH_RECORD
-    table.screen_state(ctx, SCREEN_ID)['loaded'] = params['FavouriteID']
+    table.member_state(ctx, SCREEN_ID)['loaded'] = params['FavouriteID']
     values = _criteria(fav)
     values['State'] = table.take_state(ctx, SCREEN_ID, params)
     return values
@@ -91,7 +91,7 @@ def open_(ctx, params):
     """The list, and the criteria of the favourite the member chose last (the first one at
     first)."""
     favs = _favourites(ctx)
-    shown = favs.get(table.screen_state(ctx, SCREEN_ID).get('loaded')) or (favs[min(favs)] if favs else None)
+    shown = favs.get(table.member_state(ctx, SCREEN_ID).get('loaded')) or (favs[min(favs)] if favs else None)
     day = football.date_text(football.today())
     values = _criteria(shown) if shown else dict(results.WIDE_ODDS, Backing=1, SortIndex=0, RecordsPerPage=10,
                                                  StartDate=day, EndDate=day)

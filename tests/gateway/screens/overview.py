@@ -21,8 +21,7 @@ def inbox_messages():
 
 
 def _messages(ctx):
-    st = table.screen_state(ctx, SCREEN_ID)
-    return st.setdefault('inbox', inbox_messages())
+    return table.member_state(ctx, SCREEN_ID).setdefault('inbox', inbox_messages())
 
 
 def _inbox(messages):

@@ -135,10 +135,16 @@ def methods(screen, *table):
     return out
 
 
-# ---- per-session screen state ----
+# ---- screen state: the session's tokens, the member's settings ----
 
 def screen_state(ctx, screen):
-    return ctx.session.screen_state.setdefault(screen, {'state': b'', 'issued': 0, 'saved': None})
+    """The State tokens of the screen in the caller's session."""
+    return ctx.session.screen_state.setdefault(screen, {'state': b'', 'issued': 0})
+
+
+def member_state(ctx, screen):
+    """What the screen keeps of the member logged in, from one session to the next."""
+    return ctx.owner().screens.setdefault(screen, {})
 
 
 def take_state(ctx, screen, params):
@@ -153,12 +159,12 @@ def take_state(ctx, screen, params):
 
 
 def save_settings(ctx, screen, params):
-    screen_state(ctx, screen)['saved'] = dict(params)
+    member_state(ctx, screen)['saved'] = dict(params)
     return RESULT_OK
 
 
 def saved_settings(ctx, screen, defaults):
-    saved = screen_state(ctx, screen)['saved'] or {}
+    saved = member_state(ctx, screen).get('saved') or {}
     values = dict(defaults)
     values.update({k: v for k, v in saved.items() if k in defaults})
     return values
