@@ -169,8 +169,7 @@ void TfmeAnalysis::BuildControls()
 
 TChartView* TfmeAnalysis::ChartView(TChartPlace* Place, QChart* Chart, const QString& Keyword)
 {
-    auto* view = new TChartView(Place);
-    view->setChart(Chart);
+    auto* view = new TChartView(Chart, Place);
     Place->Hold(view);
     SetHelpKeyword(static_cast<QObject*>(view), Keyword);
     view->OnRightDown = [this] { ChartHelpArmed = true; };

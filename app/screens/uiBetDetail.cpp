@@ -89,13 +89,12 @@ TStateButton* NewBetButton(QWidget* Parent, const QString& Name, const QString& 
 
 // ---- TBetChart ----
 
-TBetChart::TBetChart(QWidget* parent) : QChartView(parent)
+TBetChart::TBetChart(QWidget* parent) : QChartView(new QChart, parent)
 {
-    auto* chart = new QChart;
+    QChart* chart = this->chart();
     chart->legend()->hide();
     chart->setMargins(QMargins(2, 4, 6, 2));
     chart->setBackgroundRoundness(0);
-    setChart(chart);
     setRenderHint(QPainter::Antialiasing, false);
 
     axisBottom = new QDateTimeAxis(chart);

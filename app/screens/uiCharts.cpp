@@ -306,7 +306,7 @@ void StyleValueAxis(QCategoryAxis* axis)
 
 // ---- the chart view ----
 
-TChartView::TChartView(QWidget* parent) : QChartView(parent)
+TChartView::TChartView(QChart* chart, QWidget* parent) : QChartView(chart, parent)
 {
     setRubberBand(QChartView::NoRubberBand);
     setRenderHint(QPainter::Antialiasing);

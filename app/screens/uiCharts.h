@@ -85,7 +85,8 @@ void StyleValueAxis(QCategoryAxis* axis);
 class TChartView : public QChartView {
     Q_OBJECT
 public:
-    explicit TChartView(QWidget* parent = nullptr);
+    // The view owns the chart from the start: it never makes a default one of its own.
+    TChartView(QChart* chart, QWidget* parent);
 
     std::function<void()> OnRightDown;
     std::function<void()> OnChartHelp;

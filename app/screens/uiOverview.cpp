@@ -316,8 +316,7 @@ void TfmeOverview::BuildChart()
         s->attachAxis(axisLeft);
     }
 
-    chOdds = new TChartView(chartPlace);
-    chOdds->setChart(chart);
+    chOdds = new TChartView(chart, chartPlace);
     chartPlace->Hold(chOdds);
     SetHelpKeyword(static_cast<QObject*>(chOdds), QStringLiteral("Overview Chart"));
     for (QAbstractSeries* s : chart->series())

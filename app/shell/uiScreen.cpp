@@ -1,9 +1,8 @@
 #include "uiScreen.h"
 
+#include "uiGrid.h"
 #include "uiGridRules.h"
 #include "uiTeamRow.h"
-
-#include <QPointer>
 
 TClientScreen::TClientScreen(QObject* AOwner, QWidget* Parent, TAlign Align, TZVKMaster* MessageRequest,
                              TfmeGrid* Grid, TOwnerEvent OwnerEvent)

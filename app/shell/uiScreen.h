@@ -4,6 +4,8 @@
 
 #include "uZVKScreen.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class TfmeGrid;
@@ -15,7 +17,8 @@ public:
     TClientScreen(QObject* AOwner, QWidget* Parent, TAlign Align, TZVKMaster* MessageRequest, TfmeGrid* Grid,
                   TOwnerEvent OwnerEvent);
 
-    TfmeGrid* Grid;   // not owned
+    // Not owned; null once the grid is gone, whichever of the two its owner deletes first.
+    QPointer<TfmeGrid> Grid;
 
     // The team sub-row whose logos are being shown, and the picture and colour last looked up
     // for it ("-" for a picture not cached).

@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        host.reset();
+        CloseAsTheMemberArea(host);
         master.reset();
         TfmeBetScreen::UrlOpener = nullptr;
         AppSessionTest::TearDown();

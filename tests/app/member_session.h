@@ -5,6 +5,7 @@
 // help keyword and kind at the time they were sent.
 
 #include "app_session.h"
+#include "shared_grid.h"
 #include "support_picture.h"
 #include "support_wait.h"
 #include "uiGrid.h"
@@ -62,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        host.reset();
+        CloseAsTheMemberArea(host);
         master.reset();
         AppSessionTest::TearDown();
     }

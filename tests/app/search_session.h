@@ -69,7 +69,7 @@ protected:
     {
         if (QGuiApplication::mouseButtons() != Qt::NoButton)
             QTest::mouseRelease(host.get(), Qt::LeftButton, {}, QPoint(1, 1));
-        host.reset();
+        CloseAsTheMemberArea(host);
         master.reset();
         AppSessionTest::TearDown();
     }

@@ -5,8 +5,12 @@
 #include "uiGrid.h"
 #include "uiGridFooter.h"
 #include "uiGridHeader.h"
+#include "uiScreen.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 struct TSharedGrid {
     TfmeGrid* grid;
@@ -42,4 +46,18 @@ inline TScreenColumn NewScreenColumn(QWidget* host, int topHeight)
     layout->addWidget(top);
     layout->addWidget(shared.grid, 1);
     return {top, shared};
+}
+
+// Ends a test's window as the member area ends: the screens first, then the grid they share.
+inline void CloseAsTheMemberArea(std::unique_ptr<QWidget>& host)
+{
+    if (host) {
+        // Guarded before the first goes, in case one screen takes another with it.
+        QList<QPointer<TClientScreen>> screens;
+        for (TClientScreen* screen : host->findChildren<TClientScreen*>())
+            screens << screen;
+        for (const QPointer<TClientScreen>& screen : screens)
+            delete screen.data();
+    }
+    host.reset();
 }

@@ -1,6 +1,7 @@
 // What the screens' charts share: the numbers of packed point lists read the same under any
 // locale, the number formats of the axes and captions, the stairs and bars built from the
 // points, and the charts built when first shown or used.
+#include "uiBetDetail.h"
 #include "uiChartParts.h"
 #include "uiCharts.h"
 #include "uqzStrings.h"
@@ -9,11 +10,17 @@
 #include <QChart>
 #include <QLineSeries>
 #include <QLocale>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <stdexcept>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 TEST(ChartNumbers, DecimalTextsWithAPointWhateverTheLocale)
 {
@@ -160,8 +167,7 @@ struct TChartHolder {
             // A part used while the chart is being built finds what stands so far.
             usedWhileBuilding = view.get();
             chart->addSeries(series);
-            auto* v = new TChartView(place);
-            v->setChart(chart);
+            auto* v = new TChartView(chart, place);
             view = v;
             place->Hold(v);
         });
@@ -249,4 +255,34 @@ TEST(ChartsOnDemand, AFailedBuildIsTriedAgainAtTheNextUse)
     EXPECT_NE(c.series.get(), nullptr);
     EXPECT_TRUE(c.builder.Built());
     EXPECT_EQ(c.builds, 2);
+}
+
+// ---- the views own their charts ----
+
+TEST(ChartViews, EachHoldsTheChartItShowsAndNoOther)
+{
+    // Views enough that a stray copy of one pointer cannot hide lost charts from the leak check;
+    // shown, as the screens show them.
+    for (int i = 0; i < 5; ++i) {
+        QWidget window;
+        window.resize(300, 300);
+        auto* chart = new QChart;
+        const QPointer<QChart> shown(chart);
+        auto* view = new TChartView(chart, &window);
+        view->setGeometry(0, 0, 300, 150);
+        auto* bet = new TBetChart(&window);
+        bet->setGeometry(0, 150, 300, 150);
+        const QPointer<QChart> betChart(bet->chart());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.grab();
+        EXPECT_EQ(view->chart(), chart);
+        delete view;
+        delete bet;
+        EXPECT_FALSE(shown);
+        EXPECT_FALSE(betChart);
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "a chart view left a chart behind";
+#endif
 }

@@ -677,7 +677,9 @@ TEST_F(SearchTest, AMalformedPageLeavesTheGridAsItWas)
     ShowAndSearch("10");
     ASSERT_EQ(CountOf(GridRowType::Search), 10);
     TSearch& s = screen->Search();
-    s.Grid = QByteArray("P\x05\x00\x00\x00\x02\x00\x00\x00\x03\x00\x00\x00ab", 16);
+    // Five rows of two columns declared over the bytes of one cell, cut short.
+    static const char cut[] = "P\x05\x00\x00\x00\x02\x00\x00\x00\x03\x00\x00\x00" "ab";
+    s.Grid = QByteArray(cut, sizeof cut - 1);
     s.Count = 5;
     EXPECT_THROW(screen->FillGrid(), Exception);
     EXPECT_EQ(CountOf(GridRowType::Search), 10);

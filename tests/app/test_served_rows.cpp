@@ -37,7 +37,6 @@
 #include <QDateTime>
 #include <QDoubleSpinBox>
 #include <QLabel>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
@@ -123,10 +122,7 @@ protected:
     }
     void TearDown() override
     {
-        // The screens go before the grid they hold, as the member area has it.
-        for (QPointer<QWidget>& s : screens)
-            delete s.data();
-        host.reset();
+        CloseAsTheMemberArea(host);
         master.reset();
         SetBrowserFactory(nullptr);
         qInstallMessageHandler(previousHandler);
@@ -139,7 +135,6 @@ protected:
     {
         auto* screen = new TScreen(host.get(), top, alNone, master.get(), grid, [](QObject*, int) {});
         top->layout()->addWidget(screen);
-        screens.push_back(screen);
         return screen;
     }
     template <class TScreen>
@@ -252,7 +247,6 @@ protected:
 
     std::unique_ptr<TZVKMaster> master;
     std::unique_ptr<QWidget> host;
-    std::vector<QPointer<QWidget>> screens;
     QWidget* top = nullptr;
     TfmeGrid* grid = nullptr;
     TfmeGridHeader* pager = nullptr;

@@ -4,6 +4,7 @@
 // bar's fade and blink, the room made for the help panel, and a whole run from login to
 // log-out with a picture of the main window.
 #include "app_session.h"
+#include "shared_grid.h"
 #include "support_browser.h"
 #include "support_picture.h"
 #include "support_wait.h"
@@ -919,6 +920,55 @@ TEST_F(ShellTest, EveryMenuOptionOpensItsScreen)
         for (int i = 0; i < MemberScreenCount; ++i)
             shown += VisibleFlag(area->Screen(TMemberScreen(i))) ? 1 : 0;
         EXPECT_EQ(shown, 1);
+    }
+}
+
+// ---- the screens and the grid they share, deleted in either order ----
+
+class ScreenLifetimeTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LogInDemo(master));
+    }
+    void TearDown() override
+    {
+        master.reset();
+        ShellTest::TearDown();
+    }
+    std::unique_ptr<TZVKMaster> master;
+};
+
+// The member area deletes its screens before the grid; a screen must not rely on it.
+TEST_F(ScreenLifetimeTest, EveryScreenEndsSafelyBeforeOrAfterTheSharedGrid)
+{
+    for (int i = 0; i < MemberScreenCount; ++i) {
+        const TfmeMember::TScreenFactory& factory = TfmeMember::ScreenFactories()[size_t(i)];
+        if (!factory)
+            continue;
+        for (const bool gridFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "screen " << i << (gridFirst ? ", grid first" : ", screen first"));
+            host = std::make_unique<QWidget>();
+            host->resize(760, 640);
+            const TSharedGrid shared = NewSharedGrid(host.get(), alClient);
+            QPointer<TClientScreen> screen =
+                factory(host.get(), host.get(), alTop, master.get(), shared.grid, [](QObject*, int) {});
+            host->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+            // Shown, the screen takes the grid over.
+            screen->ShowFrame();
+            QCoreApplication::processEvents();
+            if (gridFirst) {
+                delete shared.grid;
+                ASSERT_TRUE(screen);
+                delete screen.data();
+            } else {
+                delete screen.data();
+                delete shared.grid;
+            }
+            host.reset();
+        }
     }
 }
 

@@ -1,11 +1,22 @@
+#include "support_environment.h"
 #include "support_gateway.h"
+#include "support_wait.h"
 
 #include "uqzConfig.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +101,72 @@ TEST(GatewayHarness, StopPutsTheEnvironmentBack)
         EXPECT_NE(Config::ServiceURL(), before);
     }
     EXPECT_EQ(Config::ServiceURL(), before);
+}
+
+TEST(CoreTestEnvironment, EveryVariableTheBuildSetsArrives)
+{
+    ExpectTheBuildsTestEnvironment();
+}
+
+// ---- a test that ends abruptly takes its gateway with it ----
+
+// Set in the runs of its own executable that the test below makes: how that run ends.
+constexpr char kEndVariable[] = "KESTRANO_HARNESS_END";
+
+// Gone, or a zombie nobody has reaped yet.
+bool Ended(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0)
+        return errno == ESRCH;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype name = text.lastIndexOf(')');
+    return name >= 0 && text.mid(name + 2, 1) == "Z";
+}
+
+TEST(GatewayHarness, TheGatewayEndsWithTheTestThatStartedIt)
+{
+    const QByteArray how = qgetenv(kEndVariable);
+    if (!how.isEmpty()) {
+        // The test run that ends abruptly: nothing stops its gateway.
+        TestGateway gateway;
+        gateway.Start();
+        std::printf("GATEWAY %lld\n", static_cast<long long>(gateway.ProcessId()));
+        std::fflush(stdout);
+        if (how == "abort")
+            std::abort();
+        if (how == "kill")
+            ::raise(SIGKILL);
+        ::_exit(3);
+    }
+
+    struct TCase {
+        const char* how;
+        QProcess::ExitStatus status;
+    };
+    const TCase cases[] = {{"abort", QProcess::CrashExit}, {"kill", QProcess::CrashExit}, {"exit", QProcess::NormalExit}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kEndVariable), QString::fromLatin1(c.how));
+        run.setProcessEnvironment(environment);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=GatewayHarness.TheGatewayEndsWithTheTestThatStartedIt")});
+        ASSERT_TRUE(run.waitForFinished(120000));
+        EXPECT_EQ(run.exitStatus(), c.status);
+        qint64 pid = 0;
+        for (const QByteArray& line : run.readAllStandardOutput().split('\n'))
+            if (line.startsWith("GATEWAY "))
+                pid = line.mid(8).toLongLong();
+        ASSERT_GT(pid, 0) << "the run started no gateway";
+        const bool ended = RunUntil([pid] { return Ended(pid); }, std::chrono::seconds(30));
+        if (!ended)
+            ::kill(pid_t(pid), SIGKILL);
+        EXPECT_TRUE(ended) << "the gateway outlived the test that started it";
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "uqzGateway.h"
 #include "uqzTransport.h"
 
+#include "support_child.h"
 #include "support_listener.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,7 @@ protected:
                        QStringLiteral("subjectAltName=IP:127.0.0.1")});
         ASSERT_TRUE(openssl.waitForFinished(60000));
         ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+        EndWithThisTest(server_);
         server_.start(QStringLiteral("/usr/bin/python3"),
                       {QStringLiteral(KESTRANO_SOURCE_DIR "/tests/support/tls_server.py"), cert, key});
         ASSERT_TRUE(server_.waitForStarted());

@@ -1,5 +1,7 @@
 #include "support_gateway.h"
 
+#include "support_child.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -62,6 +64,7 @@ void TestGateway::Start(const Options& options)
 
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    EndWithThisTest(*process_);
     process_->start(QStringLiteral("/usr/bin/python3"), args);
     if (!process_->waitForStarted(30000)) {
         process_.reset();

@@ -59,6 +59,7 @@ public:
     // Stops it and puts back the environment variables Start changed.
     void Stop();
     bool Running() const { return process_ != nullptr; }
+    qint64 ProcessId() const { return process_ ? process_->processId() : 0; }
 
     int Port() const { return port_; }
     QByteArray BaseURL() const;   // http://127.0.0.1:PORT

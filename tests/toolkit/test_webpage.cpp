@@ -2,6 +2,7 @@
 // after its window's first paint and loads what was asked before; a new window is never opened,
 // and goes to its address in the browser only when the member's click asked for it.
 #include "support_pages.h"
+#include "support_picture.h"
 #include "support_wait.h"
 #include "support_web.h"
 #include "uqzOLEControl.h"
@@ -46,11 +47,14 @@ protected:
         browser->Navigate(Page(path));
         ASSERT_TRUE(RunUntil([&] { return completed.contains(Page(path)); }, 30s));
     }
-    // The member clicks at the page's top-left corner.
+    // The member clicks at the page's top-left corner, once the page is drawn there: before
+    // its first frame the engine drops the input.
     void Click()
     {
         QWidget* surface = browser->View() ? browser->View()->focusProxy() : nullptr;
         ASSERT_NE(surface, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return InkIn(browser->View()->grab().toImage(), QRect(0, 0, 200, 60)) > 0; }, 30s))
+            << "the page was never drawn";
         QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(10, 10));
     }
 
