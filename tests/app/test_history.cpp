@@ -584,6 +584,8 @@ TEST_F(HistoryTest, HelpOnTheChartItsSeriesAndTheControls)
     Click(frame->lblHome, Qt::RightButton);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].code, TOwnerCode::Help);
+    EXPECT_EQ(events[0].sender, frame);
+    EXPECT_EQ(events[0].keyword, QLatin1String("History Row Home"));
 }
 
 TEST_F(HistoryTest, TheClosingRequestSavesTheSettingsForTheNextOpening)

@@ -231,6 +231,7 @@ struct TCall {
     int record;
     int page;
     int sort;
+    QString help;   // the page the help panel asks for from the sender
 };
 
 class ResultGridTest : public ::testing::Test {
@@ -244,7 +245,7 @@ protected:
         pager = shared.pager;
         footer = shared.footer;
         grid->OnCallback = [this](QObject* s, int code) {
-            calls.push_back({s, code, grid->RecordID, grid->PageAction, grid->SortIndex});
+            calls.push_back({s, code, grid->RecordID, grid->PageAction, grid->SortIndex, HelpKeyword(s)});
         };
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
@@ -381,9 +382,9 @@ TEST_F(ResultGridTest, OverviewRowsLoadAndReportTheirEvents)
     EXPECT_EQ(calls[0].page, PageAction::Last);
     EXPECT_EQ(calls[1].page, PageAction::Same);
     EXPECT_EQ(calls[2].sender, pager);
-    EXPECT_EQ(pager->HelpKeyword, "Grid Showing");
+    EXPECT_EQ(calls[2].help, "Grid Showing");
     EXPECT_EQ(calls[3].sender, first);
-    EXPECT_EQ(first->HelpKeyword, "Overview Row Played");
+    EXPECT_EQ(calls[3].help, "Overview Row Played");
 
     grid->Reset();
     EXPECT_EQ(grid->gdMain->ItemCount(), 0);

@@ -18,7 +18,20 @@
 #include "uiMember.h"
 #include "uiMenuCaption.h"
 #include "uiMenuOption.h"
+#include "uiFinalizedHeader.h"
+#include "uiFinalizedRow.h"
+#include "uiGridFooter.h"
+#include "uiGridHeader.h"
+#include "uiHistoryHeader.h"
+#include "uiHistoryRow.h"
+#include "uiOverviewHeader.h"
+#include "uiOverviewRow.h"
 #include "uiSearch.h"
+#include "uiSearchHeader.h"
+#include "uiSearchRow.h"
+#include "uiShortlistHeader.h"
+#include "uiShortlistRow.h"
+#include "uiTeamRow.h"
 #include "uqzColours.h"
 #include "uqzGroupBar.h"
 #include "uqzOLEControl.h"
@@ -920,8 +933,142 @@ protected:
             Click(static_cast<TfmeSearch*>(Member()->Screen(TMemberScreen::Search))->bnSearch);
     }
 
+    // The frame of the first item of a row type, bound while it is in view.
+    template <class T>
+    T* FrameOfType(int typeId)
+    {
+        QApplication::processEvents();
+        TVirtualGrid* g = Member()->Grid->gdMain;
+        for (int i = 0; i < g->ItemCount(); ++i)
+            if (g->GetItem(i).TypeID == typeId)
+                return qobject_cast<T*>(g->GetItem(i).Frame);
+        return nullptr;
+    }
+    template <class T>
+    T* HeaderOfList()
+    {
+        return qobject_cast<T*>(Member()->Grid->gdMain->Header());
+    }
+
     int designHeight = 0;
 };
+
+// The help browser without a web engine: every page completes at once, and it keeps the
+// pages it was sent to.
+class TPageLogBrowser : public TInstantBrowser {
+public:
+    using TInstantBrowser::TInstantBrowser;
+    void Navigate(const QUrl& Url) override
+    {
+        pages << Url;
+        TInstantBrowser::Navigate(Url);
+    }
+    static inline QList<QUrl> pages;
+};
+
+class MemberAreaHelpTest : public MemberAreaRowsTest {
+protected:
+    void SetUp() override
+    {
+        MemberAreaRowsTest::SetUp();
+        SetBrowserFactory([](QWidget* parent) { return new TPageLogBrowser(parent); });
+        // Room beside the window for the help panel.
+        SetWorkAreaSource([](const QWidget*) { return QRect(0, 0, 1600, 1000); });
+        // As the main form does with the session's help address.
+        frame->SetHelpPath(ClientSettings().GetSettings().HelpURL);
+        ASSERT_FALSE(frame->HelpPath().isEmpty());
+        TPageLogBrowser::pages.clear();
+    }
+
+    // The member's right click on a control, and the help page the panel then shows: the
+    // page's name under the help address, "about:blank" when it shows none.
+    std::string HelpPageOf(QWidget* control)
+    {
+        if (!control)
+            return "(no control)";
+        TPageLogBrowser::pages.clear();
+        ClickWidget(control, Qt::RightButton);
+        if (!RunUntil([&] { return !frame->HelpBusy(); }))
+            return "(still loading)";
+        if (TPageLogBrowser::pages.size() != 1)
+            return "(" + std::to_string(TPageLogBrowser::pages.size()) + " pages)";
+        const QString page = TPageLogBrowser::pages[0].toString(QUrl::FullyDecoded);
+        if (!page.startsWith(frame->HelpPath()))
+            return page.toStdString();
+        // The panel's title names the page too.
+        const QString name = page.mid(frame->HelpPath().size());
+        if (frame->lblHelpTitle->text() != QStringLiteral("   ") + name.chopped(4))
+            return "(titled '" + frame->lblHelpTitle->text().toStdString() + "')";
+        return name.toStdString();
+    }
+};
+
+TEST_F(MemberAreaHelpTest, EveryControlOfTheListShowsItsOwnHelpPage)
+{
+    struct TCase {
+        const char* where;
+        QWidget* control;
+        const char* page;
+    };
+    const auto check = [&](std::initializer_list<TCase> cases) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.where);
+            EXPECT_EQ(HelpPageOf(c.control), std::string(c.page) + ".htm");
+        }
+    };
+    auto* pager = static_cast<TfmeGridHeader*>(Member()->Grid->gdMain->OuterHeader());
+    auto* footer = static_cast<TfmeGridFooter*>(Member()->Grid->gdMain->Footer());
+
+    OpenList(TMenuEntry::Overview);
+    auto* overview = FrameOfType<TfmeOverviewRow>(GridRowType::Overview);
+    auto* overviewHeader = HeaderOfList<TfmeOverviewHeader>();
+    ASSERT_TRUE(overview && overviewHeader);
+    check({{"Overview row cell", overview->pnlHome, "Overview Row Home"},
+           {"Overview remove button", overview->bnRemove, "Overview Row Remove"},
+           {"Overview header button", overviewHeader->bnStake, "Overview Caption Stake"},
+           {"pager button", pager->bnPrint, "Grid Print"},
+           {"pager line button", pager->bnLineDown, "Grid Line Down"},
+           {"pager sort panel", pager->pnlSort, "Grid Sort Order"},
+           {"footer", footer->pnlFooter, "Grid Footer"}});
+    // A team's details under its row.
+    ClickWidget(overview->imgHomeUp);
+    auto* team = FrameOfType<TfmeTeamRow>(GridRowType::Overview + GridRowType::HomeTeam);
+    ASSERT_NE(team, nullptr);
+    check({{"team row", team->lblManager, "Team Details"}});
+
+    OpenList(TMenuEntry::History);
+    auto* history = FrameOfType<TfmeHistoryRow>(GridRowType::History);
+    auto* historyHeader = HeaderOfList<TfmeHistoryHeader>();
+    ASSERT_TRUE(history && historyHeader);
+    check({{"History row cell", history->pnlAway, "History Row Away"},
+           {"History header button", historyHeader->bnReturn, "History Caption Return"}});
+
+    OpenList(TMenuEntry::Search);
+    auto* search = FrameOfType<TfmeSearchRow>(GridRowType::Search);
+    auto* searchHeader = HeaderOfList<TfmeSearchHeader>();
+    ASSERT_TRUE(search && searchHeader);
+    check({{"Search row cell", search->pnlEvent, "Search Row Event"},
+           {"Search odds button", search->bnWin, "Search Row 1"},
+           {"Search examine button", search->bnExamine, "Odds Discovery"},
+           {"Search header button", searchHeader->bnDraw, "Search Caption X"}});
+
+    OpenList(TMenuEntry::Shortlist);
+    auto* shortlist = FrameOfType<TfmeShortlistRow>(GridRowType::Shortlist);
+    auto* shortlistHeader = HeaderOfList<TfmeShortlistHeader>();
+    ASSERT_TRUE(shortlist && shortlistHeader);
+    check({{"Shortlist row cell", shortlist->pnlOdds, "Shortlist Row Odds"},
+           {"Shortlist header button", shortlistHeader->bnBet, "Shortlist Caption Bet"},
+           {"pager refresh button", pager->bnRefresh, "Grid Refresh"}});
+
+    OpenList(TMenuEntry::Finalized);
+    auto* finalized = FrameOfType<TfmeFinalizedRow>(GridRowType::Finalized);
+    auto* finalizedHeader = HeaderOfList<TfmeFinalizedHeader>();
+    ASSERT_TRUE(finalized && finalizedHeader);
+    check({{"Finalized row cell", finalized->pnlStake, "Finalized Row Stake"},
+           {"Finalized header button", finalizedHeader->bnClosed, "Finalized Caption Closed"},
+           {"pager showing panel", pager->pnlShowing, "Grid Showing"},
+           {"footer", footer->pnlFooter, "Grid Footer"}});
+}
 
 TEST_F(MemberAreaRowsTest, RowsComeBackAfterEveryScreenWithoutAList)
 {
