@@ -18,6 +18,7 @@
 #include "uiMember.h"
 #include "uiMenuCaption.h"
 #include "uiMenuOption.h"
+#include "uMaster.h"
 #include "uiFinalizedHeader.h"
 #include "uiFinalizedRow.h"
 #include "uiGridFooter.h"
@@ -44,6 +45,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -1068,6 +1070,45 @@ TEST_F(MemberAreaHelpTest, EveryControlOfTheListShowsItsOwnHelpPage)
            {"Finalized header button", finalizedHeader->bnClosed, "Finalized Caption Closed"},
            {"pager showing panel", pager->pnlShowing, "Grid Showing"},
            {"footer", footer->pnlFooter, "Grid Footer"}});
+}
+
+TEST_F(MemberAreaRowsTest, EveryRecordsEditSendsItsPageSizeInRange)
+{
+    const struct {
+        const char* name;
+        TMenuEntry entry;
+        int screenId;
+    } screens[] = {{"Overview", TMenuEntry::Overview, TOverview::ScreenID},
+                   {"History", TMenuEntry::History, THistory::ScreenID},
+                   {"Favourites", TMenuEntry::Favourites, TFavourites::ScreenID},
+                   {"Search", TMenuEntry::Search, TSearch::ScreenID},
+                   {"Shortlist", TMenuEntry::Shortlist, TShortlist::ScreenID},
+                   {"Finalized", TMenuEntry::Finalized, TFinalized::ScreenID}};
+    for (const auto& s : screens) {
+        Open(s.entry);
+        auto* edit = Member()->CurrentScreen()->findChild<QSpinBox*>(QStringLiteral("edRecords"));
+        ASSERT_NE(edit, nullptr) << s.name;
+        for (const TRecordsCase& c : RecordsCases) {
+            SCOPED_TRACE(std::string(s.name) + ", typed " + c.typed);
+            Gateway().Clear();
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+            QTest::keyClick(edit, Qt::Key_Return);
+            int sent = -1;
+            for (const QJsonValue& v : Gateway().Control("GET", "calls").toObject().value("calls").toArray()) {
+                const QJsonObject call = v.toObject();
+                if (call.value("screen").toInt() != s.screenId || call.value("name").toString() != QLatin1String("GetPage"))
+                    continue;
+                for (const QJsonValue& p : call.value("params").toArray())
+                    if (p.toArray().at(0).toString() == QLatin1String("RecordsPerPage"))
+                        sent = p.toArray().at(2).toInt();
+            }
+            EXPECT_EQ(sent, c.sent);
+            // The edit then shows what was sent.
+            EXPECT_EQ(edit->text().toStdString(), std::to_string(c.sent));
+        }
+    }
 }
 
 TEST_F(MemberAreaRowsTest, RowsComeBackAfterEveryScreenWithoutAList)
