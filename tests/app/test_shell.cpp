@@ -1111,6 +1111,26 @@ TEST_F(MemberAreaRowsTest, EveryRecordsEditSendsItsPageSizeInRange)
     }
 }
 
+TEST_F(MemberAreaRowsTest, AScreenWithoutAListLeavesTheMemberPanelAtTheTop)
+{
+    TfmeMember* area = Member();
+    const QRect panel(0, 0, area->width(), 361);
+    ASSERT_EQ(area->pnlMember->geometry(), panel) << "with the Overview list";
+    for (TMenuEntry without : {TMenuEntry::Details, TMenuEntry::Analysis, TMenuEntry::Remuneration}) {
+        SCOPED_TRACE(int(without));
+        Open(without);
+        // Only the list goes: the panel keeps its place and height, and the screen shows in it.
+        EXPECT_FALSE(area->Grid->isVisible());
+        EXPECT_EQ(area->pnlMember->geometry(), panel);
+        EXPECT_EQ(ShownRect(area->pnlMember).height(), 361);
+        EXPECT_EQ(ShownRect(area->CurrentScreen()), ShownRect(area->pnlScreen));
+        EXPECT_EQ(ShownRect(area->pnlScreen).bottom(), 360);
+        OpenList(TMenuEntry::Overview);
+        EXPECT_TRUE(RowsShown("Overview"));
+        EXPECT_EQ(area->pnlMember->geometry(), panel);
+    }
+}
+
 TEST_F(MemberAreaRowsTest, RowsComeBackAfterEveryScreenWithoutAList)
 {
     const TMenuEntry lists[] = {TMenuEntry::Overview, TMenuEntry::Shortlist, TMenuEntry::Finalized,
