@@ -827,6 +827,41 @@ TEST_F(MainFormTest, AFailedConnectionLeavesAFormWithoutAClientFrame)
     Click(form->bnLogout);
 }
 
+TEST_F(ShellTest, ACaptionFoldsOnAClickNotOnAPressDraggedOffIt)
+{
+    Build();
+    LogIn();
+    TfmeMember* area = Member();
+    const int trade = area->MenuIndex(TMenuEntry::Trade);
+    auto* caption = dynamic_cast<TMenuCaption*>(area->menuScreens->GetItem(trade).Frame);
+    ASSERT_NE(caption, nullptr);
+    // The Search option under the caption, as the menu shows it.
+    const auto searchShown = [&] {
+        QApplication::processEvents();
+        TVirtualFrame* option = area->menuScreens->GetItem(area->MenuIndex(TMenuEntry::Search)).Frame;
+        return option && option->isVisible();
+    };
+    ASSERT_TRUE(searchShown());
+    QWidget* panel = caption->pnlCaption;
+    const QPoint on = panel->rect().center();
+    // Pressed, dragged off the caption and let go there: nothing folds.
+    for (const QPoint off : {QPoint(on.x(), panel->height() + 30), QPoint(-5, on.y()), QPoint(on.x(), -1)}) {
+        QTest::mousePress(panel, Qt::LeftButton, {}, on);
+        QTest::mouseMove(panel, off);
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, off);
+        EXPECT_FALSE(area->menuScreens->IsContracted(trade, 0));
+        EXPECT_TRUE(searchShown());
+    }
+    // A press alone folds nothing either; the click does, once it ends on the caption.
+    QTest::mousePress(panel, Qt::LeftButton, {}, on);
+    EXPECT_TRUE(searchShown());
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, on);
+    EXPECT_TRUE(area->menuScreens->IsContracted(trade, 0));
+    EXPECT_FALSE(searchShown());
+    QTest::mouseClick(panel, Qt::LeftButton, {}, on);
+    EXPECT_TRUE(searchShown());
+}
+
 TEST_F(ShellTest, EveryMenuOptionOpensItsScreen)
 {
     Build();
