@@ -16,6 +16,7 @@
 #include "uZVKScreen.h"
 #include "uqzStrings.h"
 #include "uqzTerminate.h"
+#include "painted.h"
 #include "support_picture.h"
 
 #include <gtest/gtest.h>
@@ -533,6 +534,35 @@ TEST_F(ResultGridTest, ATeamArrowShowsOnlyWhatAClickDoes)
                 EXPECT_EQ(arrow(other), present[other] ? showWord[other] : "none");
             }
         }
+}
+
+TEST_F(ResultGridTest, OnlyStatesOneToThreeMarkAnOddsButton)
+{
+    // The state of the "1" button as the server sends it: shortlisted with 1 or 3, bold with 2
+    // or 3; any other number is a plain button.
+    const struct {
+        const char* state;
+        bool shortlisted, bold;
+    } cases[] = {{"0", false, false},  {"1", true, false},   {"2", false, true},   {"3", true, true},
+                 {"4", false, false},  {"5", false, false},  {"6", false, false},  {"7", false, false},
+                 {"-1", false, false}, {"-3", false, false}, {"11", false, false}, {"x", false, false}};
+    std::vector<std::vector<QByteArray>> rows;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        rows.push_back(SearchRow(int(801 + i), "League", "2.10", cases[i].state, "0"));
+    Fill(GridMode::Search, GridRowType::Search, Packed(rows), new TfmeSearchHeader);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].state);
+        auto* row = FrameOf<TfmeSearchRow>(IndexOf(GridRowType::Search, int(i)));
+        ASSERT_NE(row, nullptr);
+        QWidget* face = row->bnWin->Face();
+        const TColour look = cases[i].shortlisted ? GridColours::OddsShortlisted : GridColours::OddsPlain;
+        EXPECT_EQ(PaintedAt(face, QPoint(3, 3)), ToQColor(look));
+        EXPECT_EQ(row->bnWin->Label()->text(), "2.10");
+        EXPECT_EQ(row->bnWin->Label()->font().bold(), cases[i].bold);
+        // Pressed, the button shows the other colour.
+        EXPECT_EQ(row->bnWin->DisplayDown().Color(),
+                  cases[i].shortlisted ? GridColours::OddsPlain : GridColours::OddsShortlisted);
+    }
 }
 
 TEST_F(ResultGridTest, SearchOddsButtonsShowAndFlipTheirState)
