@@ -799,8 +799,17 @@ TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
     EXPECT_FALSE(VisibleFlag(form->bnLogout));
     EXPECT_TRUE(SessionMember().isEmpty());
 
-    // Closing the window closes nothing more than the entry area's screen.
+    // Closing the window hides the area shown, the entry area, whose keep-alive stops; the
+    // gateway hears nothing more: the member area closed at the log-out, and the entry area's
+    // screen has no closing request.
+    Gateway().Clear();
     form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(VisibleFlag(entry));
+    EXPECT_FALSE(entry->timerKeepAlive->Enabled());
+    EXPECT_FALSE(VisibleFlag(member));
+    EXPECT_TRUE(client->updatesEnabled());
+    EXPECT_TRUE(Calls(Gateway().Requests()).isEmpty()) << Calls(Gateway().Requests()).join(' ').constData();
 }
 
 TEST_F(MainFormTest, TheFormsOwnButtonsJoinTheHoverNetAtItsCreation)
@@ -822,9 +831,18 @@ TEST_F(MainFormTest, AFailedConnectionLeavesAFormWithoutAClientFrame)
     EXPECT_EQ(presenter.quits, 1);
     ASSERT_EQ(presenter.messages.size(), 1);
     EXPECT_TRUE(presenter.messages[0].contains(QStringLiteral("is no longer supported"))) << presenter.messages[0].toStdString();
-    // Its own buttons do nothing without a client frame.
+    // Its own buttons do nothing without a client frame: no help panel makes room, no message
+    // shows, and nothing is sent.
+    Gateway().Clear();
+    const QRect placed = form->geometry();
     Click(form->bnHelp);
     Click(form->bnLogout);
+    QApplication::processEvents();
+    EXPECT_EQ(form->geometry(), placed);
+    EXPECT_TRUE(form->lblStatus->text().isEmpty());
+    EXPECT_EQ(presenter.messages.size(), 1);
+    EXPECT_EQ(presenter.quits, 1);
+    EXPECT_TRUE(Gateway().Requests().isEmpty());
 }
 
 TEST_F(ShellTest, ACaptionFoldsOnAClickNotOnAPressDraggedOffIt)
