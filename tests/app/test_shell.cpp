@@ -1,8 +1,9 @@
 // The client frame, the member area and the main window against the test gateway: the owner
 // events the client frame dispatches, the member menu built from the server bits and its first
-// screen, moving between screens through the menu, leaving the area when servers go, the status
-// bar's fade and blink, the room made for the help panel, and a whole run from login to
-// log-out with a picture of the main window.
+// screen, moving between screens through the menu, leaving the area when servers go, the result
+// list under the member panel with its help pages and records edits, the status bar's fade and
+// blink, the room made for the help panel, and a whole run from login to log-out with a picture
+// of the main window.
 #include "app_session.h"
 #include "support_browser.h"
 #include "support_picture.h"
@@ -1004,6 +1005,14 @@ protected:
     {
         return qobject_cast<T*>(Member()->Grid->gdMain->Header());
     }
+    // Opens a list screen as the member does: the frame of its first row of a type, and its
+    // column header.
+    template <class Row, class Header>
+    std::pair<Row*, Header*> OpenListFrames(TMenuEntry entry, int typeId)
+    {
+        OpenList(entry);
+        return {FrameOfType<Row>(typeId), HeaderOfList<Header>()};
+    }
 
     int designHeight = 0;
 };
@@ -1074,9 +1083,8 @@ TEST_F(MemberAreaHelpTest, EveryControlOfTheListShowsItsOwnHelpPage)
     auto* pager = static_cast<TfmeGridHeader*>(Member()->Grid->gdMain->OuterHeader());
     auto* footer = static_cast<TfmeGridFooter*>(Member()->Grid->gdMain->Footer());
 
-    OpenList(TMenuEntry::Overview);
-    auto* overview = FrameOfType<TfmeOverviewRow>(GridRowType::Overview);
-    auto* overviewHeader = HeaderOfList<TfmeOverviewHeader>();
+    const auto [overview, overviewHeader] =
+        OpenListFrames<TfmeOverviewRow, TfmeOverviewHeader>(TMenuEntry::Overview, GridRowType::Overview);
     ASSERT_TRUE(overview && overviewHeader);
     check({{"Overview row cell", overview->pnlHome, "Overview Row Home"},
            {"Overview remove button", overview->bnRemove, "Overview Row Remove"},
@@ -1091,33 +1099,29 @@ TEST_F(MemberAreaHelpTest, EveryControlOfTheListShowsItsOwnHelpPage)
     ASSERT_NE(team, nullptr);
     check({{"team row", team->lblManager, "Team Details"}});
 
-    OpenList(TMenuEntry::History);
-    auto* history = FrameOfType<TfmeHistoryRow>(GridRowType::History);
-    auto* historyHeader = HeaderOfList<TfmeHistoryHeader>();
+    const auto [history, historyHeader] =
+        OpenListFrames<TfmeHistoryRow, TfmeHistoryHeader>(TMenuEntry::History, GridRowType::History);
     ASSERT_TRUE(history && historyHeader);
     check({{"History row cell", history->pnlAway, "History Row Away"},
            {"History header button", historyHeader->bnReturn, "History Caption Return"}});
 
-    OpenList(TMenuEntry::Search);
-    auto* search = FrameOfType<TfmeSearchRow>(GridRowType::Search);
-    auto* searchHeader = HeaderOfList<TfmeSearchHeader>();
+    const auto [search, searchHeader] =
+        OpenListFrames<TfmeSearchRow, TfmeSearchHeader>(TMenuEntry::Search, GridRowType::Search);
     ASSERT_TRUE(search && searchHeader);
     check({{"Search row cell", search->pnlEvent, "Search Row Event"},
            {"Search odds button", search->bnWin, "Search Row 1"},
            {"Search examine button", search->bnExamine, "Odds Discovery"},
            {"Search header button", searchHeader->bnDraw, "Search Caption X"}});
 
-    OpenList(TMenuEntry::Shortlist);
-    auto* shortlist = FrameOfType<TfmeShortlistRow>(GridRowType::Shortlist);
-    auto* shortlistHeader = HeaderOfList<TfmeShortlistHeader>();
+    const auto [shortlist, shortlistHeader] =
+        OpenListFrames<TfmeShortlistRow, TfmeShortlistHeader>(TMenuEntry::Shortlist, GridRowType::Shortlist);
     ASSERT_TRUE(shortlist && shortlistHeader);
     check({{"Shortlist row cell", shortlist->pnlOdds, "Shortlist Row Odds"},
            {"Shortlist header button", shortlistHeader->bnBet, "Shortlist Caption Bet"},
            {"pager refresh button", pager->bnRefresh, "Grid Refresh"}});
 
-    OpenList(TMenuEntry::Finalized);
-    auto* finalized = FrameOfType<TfmeFinalizedRow>(GridRowType::Finalized);
-    auto* finalizedHeader = HeaderOfList<TfmeFinalizedHeader>();
+    const auto [finalized, finalizedHeader] =
+        OpenListFrames<TfmeFinalizedRow, TfmeFinalizedHeader>(TMenuEntry::Finalized, GridRowType::Finalized);
     ASSERT_TRUE(finalized && finalizedHeader);
     check({{"Finalized row cell", finalized->pnlStake, "Finalized Row Stake"},
            {"Finalized header button", finalizedHeader->bnClosed, "Finalized Caption Closed"},
