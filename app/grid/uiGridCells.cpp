@@ -273,7 +273,7 @@ void TGridFrame::WatchClickButton(TStateButton* button)
 
 void TGridFrame::AskHelp(QWidget* control)
 {
-    HelpKeyword = ::HelpKeyword(control);
+    SetHelpKeyword(this, HelpKeyword(control));
     FireEvent(GridEvent::Help);
 }
 

@@ -83,9 +83,6 @@ class TGridFrame : public TVirtualFrame {
 public:
     explicit TGridFrame(QWidget* parent, int height = 19);
 
-    // The keyword of the control that help was last asked for.
-    QString HelpKeyword;
-
     // What a control does with the mouse (a set of these bits).
     enum : int {
         mkSelect = 1,        // left down: focus and select the row
@@ -100,7 +97,8 @@ public:
     // A state button firing its tag on every click, repeats included.
     void WatchClickButton(TStateButton* button);
 
-    // Asks help for the control: the frame takes its keyword and fires the help event.
+    // Asks help for the control: the frame takes its keyword as its own help keyword (the one the
+    // help panel reads from the sender) and fires the help event.
     void AskHelp(QWidget* control);
 
 protected:

@@ -544,11 +544,12 @@ void ResetRowFrame(TVirtualFrame* frame, int typeId)
 
 void SetOddsLook(TStateButton* button, int state)
 {
-    const bool shortlisted = state & 1;
+    // The states are 0 to 3, not bits: any other number is a plain button.
+    const bool shortlisted = state == 1 || state == 3;
     button->DisplayDefault().SetColor(shortlisted ? GridColours::OddsShortlisted : GridColours::OddsPlain);
     button->DisplayDown().SetColor(shortlisted ? GridColours::OddsPlain : GridColours::OddsShortlisted);
     QFont f = button->Label()->font();
-    f.setBold(state & 2);
+    f.setBold(state == 2 || state == 3);
     button->Label()->setFont(f);
 }
 

@@ -101,7 +101,7 @@ void LoadTeamFrame(TfmeTeamRow* frame, int typeId, const TStringArray& row);
 void PaintRowCells(TVirtualFrame* frame, int typeId, TColour colour);
 // A reused Search row frame goes back to the plain odds look.
 void ResetRowFrame(TVirtualFrame* frame, int typeId);
-// The look of an odds button for its state (0 to 3).
+// The look of an odds button for its state: 1 and 3 shortlisted, 2 and 3 bold, any other plain.
 void SetOddsLook(TStateButton* button, int state);
 // Flips an odds button of a Search row after a shortlist toggle, and the state in the row.
 void FlipOdds(TfmeSearchRow* frame, TStringArray& row, int outcome);

@@ -5,6 +5,7 @@
 
 #include "uiGrid.h"
 #include "uiScreen.h"
+#include "uiScreenParts.h"
 
 #include <QDoubleSpinBox>
 #include <QPointer>
@@ -20,16 +21,6 @@ class TStateButton;
 class TfmeSearchRow;
 class TfmeTeamRow;
 struct TVirtualItem;
-
-// An odds bound: two decimals at most, shown without trailing zeros, "." as the separator.
-class TOddsEdit : public QDoubleSpinBox {
-    Q_OBJECT
-public:
-    explicit TOddsEdit(QWidget* parent = nullptr);
-    QString textFromValue(double value) const override;
-    double valueFromText(const QString& text) const override;
-    QValidator::State validate(QString& text, int& pos) const override;
-};
 
 class TCustomSearch : public TClientScreen {
     Q_OBJECT

@@ -73,12 +73,13 @@ protected:
     }
 };
 
-// The records edit: ",0;(,0)".
+// The records edit: ",0;(,0)". It takes any count, as the other screens' do: the page request
+// brings it into the server's range, which reaches past the edit's design maximum of 100.
 class TRecordsEdit : public QSpinBox {
 public:
     explicit TRecordsEdit(QWidget* parent) : QSpinBox(parent)
     {
-        setRange(0, 100);
+        setRange(0, 99999);
         setValue(10);
         setButtonSymbols(QAbstractSpinBox::NoButtons);
         setAlignment(Qt::AlignRight);

@@ -119,6 +119,7 @@ void TfmeOverview::BuildControls()
     lblRecords = ScreenLabel(pnlControl, QStringLiteral("Records"), 110, 10);
     help_->Watch(lblRecords, QStringLiteral("Records Field"));
     edRecords = new QSpinBox(pnlControl);
+    edRecords->setObjectName(QStringLiteral("edRecords"));
     // The field takes any count; the page request clamps it.
     edRecords->setRange(0, 99999);
     edRecords->setValue(10);

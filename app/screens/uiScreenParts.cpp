@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QWidget>
 
@@ -28,6 +29,41 @@ int RecordsPerPageIn(QSpinBox* edit)
     edit->interpretText();
     edit->setValue(qBound(Fewest, edit->value(), Most));
     return edit->value();
+}
+
+TOddsEdit::TOddsEdit(QWidget* parent) : QDoubleSpinBox(parent)
+{
+    setLocale(QLocale::c());
+    setDecimals(2);
+    setRange(0, 1000);
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QString TOddsEdit::textFromValue(double value) const
+{
+    QString text = QString::number(value, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+double TOddsEdit::valueFromText(const QString& text) const
+{
+    return text.trimmed().toDouble();
+}
+
+QValidator::State TOddsEdit::validate(QString& text, int&) const
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QLatin1String("."))
+        return QValidator::Intermediate;
+    static const QRegularExpression number(QStringLiteral("^\\d{0,4}(\\.\\d{0,2})?$"));
+    if (!number.match(t).hasMatch())
+        return QValidator::Invalid;
+    return t.toDouble() <= maximum() ? QValidator::Acceptable : QValidator::Invalid;
 }
 
 TBufferPanel* ScreenPanel(QWidget* parent, TAlign align, int width, int height, TColour colour, int role)

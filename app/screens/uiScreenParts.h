@@ -6,6 +6,7 @@
 
 #include "uqzPanel.h"
 
+#include <QDoubleSpinBox>
 #include <QObject>
 #include <QPen>
 #include <QString>
@@ -27,6 +28,17 @@ QPen ScreenPen(TColour colour, int width, Qt::PenStyle style = Qt::SolidLine);
 // The records per page a records edit holds, brought into the range the server takes (1 to
 // 999); the edit then shows that value too.
 int RecordsPerPageIn(QSpinBox* edit);
+
+// An odds edit ("0.##", up to 1000): two decimals at most, shown without trailing zeros, "." as
+// the separator.
+class TOddsEdit : public QDoubleSpinBox {
+    Q_OBJECT
+public:
+    explicit TOddsEdit(QWidget* parent = nullptr);
+    QString textFromValue(double value) const override;
+    double valueFromText(const QString& text) const override;
+    QValidator::State validate(QString& text, int& pos) const override;
+};
 
 class THelpWatch : public QObject {
     Q_OBJECT

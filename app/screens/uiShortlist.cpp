@@ -2,6 +2,7 @@
 
 #include "uiDiscovery.h"
 #include "uiGrid.h"
+#include "uiScreenParts.h"
 #include "uiShortlistHeader.h"
 #include "uqzPanel.h"
 #include "uqzPlainText.h"
@@ -48,12 +49,11 @@ TfmeShortlist::TfmeShortlist(QObject* AOwner, QWidget* Parent, TAlign Align, TZV
     lblFairOdds = label(QStringLiteral("lblFairOdds"), QStringLiteral("Fair Odds"), QStringLiteral("Fair Odds Field"));
     lblStake = label(QStringLiteral("lblStake"), QStringLiteral("Stake"), QStringLiteral("Stake Field"));
 
-    // Numbers only, "." for the decimals whatever the desktop's language.
-    edFairOdds = new QDoubleSpinBox(pnlFinalize);
+    // Numbers only, "." for the decimals whatever the desktop's language; the fair odds show
+    // as the Search odds bounds do.
+    edFairOdds = new TOddsEdit(pnlFinalize);
     edFairOdds->setObjectName(QStringLiteral("edFairOdds"));
-    edFairOdds->setLocale(QLocale::c());
     edFairOdds->setRange(0, FieldMaximum);
-    edFairOdds->setDecimals(2);
     edStake = new QSpinBox(pnlFinalize);
     edStake->setObjectName(QStringLiteral("edStake"));
     edStake->setLocale(QLocale::c());

@@ -438,21 +438,12 @@ void TfmeMember::AreaEvent(QObject* Sender, int Code)
         break;
     case TOwnerCode::GridShown:
         Grid->ApplyButtonColours();
-        if (Align(pnlMember) == alClient) {
-            // Back to the height it had before it was stretched over the list's room.
-            SetAlign(pnlMember, alTop);
-            pnlMember->resize(pnlMember->width(), memberHeight_);
-        }
         Grid->show();
         Realign(this);
         break;
     case TOwnerCode::GridHidden:
+        // The member panel keeps its place and height; only the list below it goes.
         Grid->hide();
-        // The screen takes the whole area while it has no list.
-        if (Align(pnlMember) == alTop)
-            memberHeight_ = pnlMember->height();
-        SetAlign(pnlMember, alClient);
-        Realign(this);
         break;
     case TOwnerCode::Freeze:
         LockFrame(true);

@@ -129,8 +129,6 @@ private:
     std::array<int, MenuEntryCount> menuIndexes_{};
     int menuCount_ = 0;
     int lastServerFlags_ = -1;
-    // The member panel's height while the list is shown below it.
-    int memberHeight_ = 361;
     // Set while this area is being left for want of servers.
     bool leaving_ = false;
     // Counts the times the area was left, so that a Show can tell it was left under it.

@@ -35,14 +35,30 @@ void TMenuCaption::SetCaption(const QString& Text)
 bool TMenuCaption::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == pnlCaption) {
-        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            FireEvent(GroupBarEvent::Click);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-            FireEvent(GroupBarEvent::RightClick);
-            return true;
+        const auto* me = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (me->button() == Qt::LeftButton) {
+                pressed_ = true;
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (me->button() == Qt::LeftButton) {
+                // A click: pressed and let go on the caption. A press dragged off it folds nothing.
+                const bool click = pressed_ && pnlCaption->rect().contains(me->position().toPoint());
+                pressed_ = false;
+                if (click)
+                    FireEvent(GroupBarEvent::Click);
+                return true;
+            }
+            if (me->button() == Qt::RightButton) {
+                FireEvent(GroupBarEvent::RightClick);
+                return true;
+            }
+            break;
+        default:
+            break;
         }
     }
     return TGroupBarFrame::eventFilter(watched, event);

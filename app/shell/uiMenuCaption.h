@@ -19,4 +19,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool pressed_ = false;   // a left press on the caption waits for its release
 };

@@ -42,13 +42,13 @@ inline void ClickWidget(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPo
     QTest::mouseClick(w, button, {}, at.isNull() ? w->rect().center() : at);
 }
 
-// Records per page as the member types them, and what a closing request must send for each:
-// the edit's range is 1 to 999.
+// Records per page as the member types them, and what a page or closing request must send for
+// each: the server takes 1 to 999, whatever the edit's own design range.
 struct TRecordsCase {
     const char* typed;
     int sent;
 };
-inline constexpr TRecordsCase RecordsCases[] = {{"0", 1}, {"1500", 999}, {"99999", 999}, {"25", 25}};
+inline constexpr TRecordsCase RecordsCases[] = {{"0", 1}, {"1500", 999}, {"99999", 999}, {"250", 250}, {"25", 25}};
 
 // An owner event as it was sent, with the sender's help keyword and kind at that moment (the
 // status bar takes them from the sender and clears them).

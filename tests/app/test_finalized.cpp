@@ -393,7 +393,7 @@ TEST_F(FinalizedTest, TheClosingRequestSendsRecordsPerPageInRange)
     ClosingSendsRecordsInRange(screen, Screen);
 }
 
-TEST_F(FinalizedTest, BookmakerLinksAndAnEmptyList)
+TEST_F(FinalizedTest, BookmakerLinksARefusedPageAndAnEmptyList)
 {
     Show();
     ShowBet(PictureBet);
@@ -409,6 +409,19 @@ TEST_F(FinalizedTest, BookmakerLinksAndAnEmptyList)
     ClickWidget(screen->bnShow);
     EXPECT_EQ(LastMessage(), QLatin1String("That record is no longer available."));
     EXPECT_EQ(RecordIDs().size(), 15u);
+
+    // A page without rows: "No records", the list hidden, and in place of the bet the text
+    // that there are no finalized bets.
+    Gateway().Clear();
+    events.clear();
+    Gateway().Next({{"fields", QJsonObject{{"Count", 0}, {"Grid", ""}, {"TotalRecords", 0}}}});
+    ClickWidget(screen->bnShow);
+    EXPECT_EQ(CallNames(Screen), (std::vector<QString>{"GetPage"}));
+    EXPECT_EQ(pager->pnlShowing->Label()->text(), QLatin1String("No records"));
+    EXPECT_EQ(Codes(), (std::vector<int>{TOwnerCode::GridHidden}));
+    EXPECT_TRUE(HintShown(screen, QStringLiteral("You have no bets finalized.\r\n\r\nYou can finalize bets in the "
+                                                 "Shortlist screen.")));
+    SaveShot(QStringLiteral("finalized-empty"));
 }
 
 }   // namespace

@@ -53,7 +53,12 @@ public:
         frame_->move(0, 0);
         frame_->resize(width, frame_->height());
         window_->resize(width, frame_->height());
-        frame_->Callback = [this](TVirtualFrame*, int id) { events.push_back(id); };
+        frame_->Callback = [this](TVirtualFrame* sender, int id) {
+            events.push_back(id);
+            // The help panel reads the page to show from the sender of the help event.
+            if (id == GridEvent::Help)
+                helpAsked.push_back(HelpKeyword(sender));
+        };
         window_->show();
         frame_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -80,6 +85,9 @@ public:
     void RightClick(QWidget* w) { Click(w, Qt::RightButton); }
 
     std::vector<int> events;
+    // The help page asked for by each help event, in order.
+    std::vector<QString> helpAsked;
+    QString LastHelp() const { return helpAsked.empty() ? QStringLiteral("(none)") : helpAsked.back(); }
 
 private:
     TGridFrame* frame_;
@@ -199,7 +207,7 @@ TEST(GridFrameMouse, SearchRow)
 
     host.RightClick(row->lblHome);
     EXPECT_EQ(host.events, (std::vector<int>{GridEvent::Help}));
-    EXPECT_EQ(row->HelpKeyword, "Search Row Home");
+    EXPECT_EQ(host.LastHelp(), "Search Row Home");
     host.events.clear();
 
     host.DoubleClick(row->pnlEvent);
@@ -222,7 +230,7 @@ TEST(GridFrameMouse, SearchRow)
     EXPECT_EQ(host.events, (std::vector<int>{GridEvent::ShowHome}));
     host.events.clear();
     host.RightClick(row->imgAwayUp);
-    EXPECT_EQ(row->HelpKeyword, "Show Away Team Details");
+    EXPECT_EQ(host.LastHelp(), "Show Away Team Details");
 }
 
 TEST(GridFrameMouse, ShortlistRowMovementAndSelectingControls)
@@ -240,7 +248,7 @@ TEST(GridFrameMouse, ShortlistRowMovementAndSelectingControls)
     row->Movement.Show(1);
     host.RightClick(row->imgMoveUpBad);
     EXPECT_EQ(host.events, (std::vector<int>{GridEvent::Help}));
-    EXPECT_EQ(row->HelpKeyword, "Shortlist Row Movement");
+    EXPECT_EQ(host.LastHelp(), "Shortlist Row Movement");
     host.events.clear();
 
     host.Click(row->imgAwayUp);
@@ -273,7 +281,7 @@ TEST(GridFrameMouse, HeadersPagerFooterAndTeamRow)
         host.Click(header->bnRemoveAll);
         host.RightClick(header->bnOdds);
         EXPECT_EQ(host.events, (std::vector<int>{GridEvent::SortBet, GridEvent::RemoveAll, GridEvent::Help}));
-        EXPECT_EQ(header->HelpKeyword, "Shortlist Caption Odds");
+        EXPECT_EQ(host.LastHelp(), "Shortlist Caption Odds");
     }
     {
         auto* pager = new TfmeGridHeader;
@@ -286,9 +294,9 @@ TEST(GridFrameMouse, HeadersPagerFooterAndTeamRow)
                                                  GridEvent::Last}));
         host.events.clear();
         host.RightClick(pager->pnlSort);
-        EXPECT_EQ(pager->HelpKeyword, "Grid Sort Order");
+        EXPECT_EQ(host.LastHelp(), "Grid Sort Order");
         host.RightClick(pager->bnLineDown);
-        EXPECT_EQ(pager->HelpKeyword, "Grid Line Down");
+        EXPECT_EQ(host.LastHelp(), "Grid Line Down");
         EXPECT_EQ(host.events, (std::vector<int>{GridEvent::Help, GridEvent::Help}));
     }
     {
@@ -296,7 +304,7 @@ TEST(GridFrameMouse, HeadersPagerFooterAndTeamRow)
         FrameHost host(footer);
         host.RightClick(footer->pnlFooter);
         EXPECT_EQ(host.events, (std::vector<int>{GridEvent::Help}));
-        EXPECT_EQ(footer->HelpKeyword, "Grid Footer");
+        EXPECT_EQ(host.LastHelp(), "Grid Footer");
     }
     {
         auto* team = new TfmeTeamRow;
@@ -309,9 +317,9 @@ TEST(GridFrameMouse, HeadersPagerFooterAndTeamRow)
         }
         EXPECT_TRUE(host.events.empty());
         host.RightClick(team->lblManager);
-        EXPECT_EQ(team->HelpKeyword, "Team Details");
+        EXPECT_EQ(host.LastHelp(), "Team Details");
         host.RightClick(team->imgSponsorLogo);
-        EXPECT_EQ(team->HelpKeyword, "Team Sponsor Logo");
+        EXPECT_EQ(host.LastHelp(), "Team Sponsor Logo");
         EXPECT_EQ(host.events, (std::vector<int>{GridEvent::Help, GridEvent::Help}));
     }
 }

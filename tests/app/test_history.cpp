@@ -408,17 +408,29 @@ TEST_F(HistoryTest, BothValueAxesAreLabelledInTheOddsFormat)
     Click(screen->bnShow);
     SelectBet(2);
     THistoryChart* ch = screen->chOdds;
-    // The odds axis in nine ticks as drawn; the hidden stake axis from 0 on round ticks in the
-    // same format, drawing nothing.
+    // The odds axis in nine ticks as drawn.
     ExpectOddsAxesDrawn(screen->cbLogOdds, ch, ch->axisLeft, [](QJsonObject fields) {
         fields.insert("HighestStake", 1.25);
         Gateway().Next({{"fields", fields}});
     });
-    const QStringList stakes{"0", "0.2", "0.4", "0.6", "0.8", "1", "1.2"};
-    EXPECT_EQ(DrawnTexts(HeldTicks(ch->axisRight)), stakes);
-    EXPECT_DOUBLE_EQ(ch->axisRight->min(), 0);
-    EXPECT_DOUBLE_EQ(ch->axisRight->max(), 1.25);
-    EXPECT_TRUE(DrawnLabels(ch, ch->axisRight).isEmpty());
+    // The hidden stake axis from 0 on round ticks in the same format, drawing nothing: its
+    // ticks of 0.002 read as such in "0.###", and in "0.##" only where they round apart.
+    const struct {
+        bool logOdds;
+        QStringList stakes;
+    } cases[] = {{false, {"0", "0.01"}}, {true, {"0", "0.002", "0.004", "0.006", "0.008", "0.01", "0.012"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logOdds ? "log odds" : "odds");
+        if (screen->cbLogOdds->isChecked() == c.logOdds)
+            Click(screen->cbLogOdds);
+        Gateway().Next({{"fields", QJsonObject{{"HighestStake", 0.0125}}}});
+        Click(screen->cbLogOdds);
+        ASSERT_EQ(screen->cbLogOdds->isChecked(), c.logOdds);
+        EXPECT_EQ(DrawnTexts(HeldTicks(ch->axisRight)), c.stakes);
+        EXPECT_DOUBLE_EQ(ch->axisRight->min(), 0);
+        EXPECT_DOUBLE_EQ(ch->axisRight->max(), 0.0125);
+        EXPECT_TRUE(DrawnLabels(ch, ch->axisRight).isEmpty());
+    }
 }
 
 TEST_F(HistoryTest, ABetShowsInTheChartAndTheCloseButtonReturns)
@@ -583,6 +595,8 @@ TEST_F(HistoryTest, HelpOnTheChartItsSeriesAndTheControls)
     Click(frame->lblHome, Qt::RightButton);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].code, TOwnerCode::Help);
+    EXPECT_EQ(events[0].sender, frame);
+    EXPECT_EQ(events[0].keyword, QLatin1String("History Row Home"));
 }
 
 TEST_F(HistoryTest, TheClosingRequestSavesTheSettingsForTheNextOpening)

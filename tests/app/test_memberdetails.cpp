@@ -139,6 +139,15 @@ protected:
     std::vector<TEvent> events;
 };
 
+// A text of lines as a label shows it: every line ends with a line break.
+QString Lines(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QLatin1Char('\n');
+    return text;
+}
+
 const QStringList kCreateFields = {"Gender", "UserName", "Password", "ConfirmPassword", "BirthDate",
                                    "FirstName", "LastName", "Country", "Email", "Telephone",
                                    "Address", "PublicIP", "CPUSpeed", "IPInfo", "State"};
@@ -156,8 +165,18 @@ TEST_F(DetailsTest, NewMemberReadsTheIntroductionThenCreatesTheAccount)
     EXPECT_EQ(Codes(), (QList<int>{TOwnerCode::CloseHidden, TOwnerCode::GridHidden}));
     EXPECT_TRUE(screen->pnlNewMember->isVisible());
     EXPECT_EQ(screen->bnSave->Caption(), "Proceed");
-    EXPECT_EQ(screen->lblNewMember->text(), TfmeMemberDetails::NewMemberText());
-    EXPECT_TRUE(screen->lblNewMember->text().startsWith("Welcome to the " + ProductName + " Member Area.\n\n"));
+    EXPECT_EQ(screen->lblNewMember->text(), Lines({"Welcome to the " + ProductName + " Member Area.",
+                                                   "",
+                                                   "To become a member, you must provide a unique user name",
+                                                   "and a password containing a minimum of 8 characters",
+                                                   "on the coming page.",
+                                                   "",
+                                                   "You can provide further information in the remaining fields,",
+                                                   "however this is not required for you to get underway.",
+                                                   "You can right-click each field to learn of the benefits",
+                                                   "of providing that information.",
+                                                   "",
+                                                   ProductName + " discloses no personal details to third parties."}));
     EXPECT_EQ(screen->lblProceed->text(), "Click Proceed to continue.");
     EXPECT_EQ(Focused(), screen->edUserName);
 
@@ -220,8 +239,23 @@ TEST_F(DetailsTest, NewMemberReadsTheIntroductionThenCreatesTheAccount)
     QCoreApplication::processEvents();
     const QImage welcome = KeepShot(host.get(), QStringLiteral("details-welcome.png"));
     EXPECT_GT(InkIn(welcome, PlaceIn(host.get(), screen->lblWelcome)), 100);   // the welcome is painted
-    EXPECT_EQ(screen->lblWelcome->text(), TfmeMemberDetails::WelcomeText());
-    EXPECT_TRUE(screen->lblWelcome->text().contains("\n\n" + QString::fromUtf8(Config::HelpDeskAddress()) + "\n\n"));
+    EXPECT_EQ(screen->lblWelcome->text(),
+              Lines({"Congratulations, your member account has been created.",
+                     "",
+                     "You are now free to explore the Member Area using the",
+                     "navigation menu to the left of screen. Remember, " + ProductName,
+                     "features integrated help, and you can right-click on most controls",
+                     "in order to learn more about their behaviour.",
+                     "",
+                     "Please note that your User Name and Password will be needed",
+                     "to log you in whenever you start " + ProductName + ". If you forget these,",
+                     "you can have them automatically emailed to you at the address",
+                     "you store in your Details. Otherwise, you may need the",
+                     ProductName + " Help Desk to restore your access:",
+                     "",
+                     QString::fromUtf8(Config::HelpDeskAddress()),
+                     "",
+                     "We hope you enjoy " + ProductName + "."}));
     const QString shortcut = home.path() + "/Desktop/" + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
                              + ".desktop";
     EXPECT_TRUE(QFile::exists(shortcut)) << shortcut.toStdString();

@@ -16,6 +16,7 @@
 #include "uZVKScreen.h"
 #include "uqzStrings.h"
 #include "uqzTerminate.h"
+#include "painted.h"
 #include "support_picture.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,7 @@ struct TCall {
     int record;
     int page;
     int sort;
+    QString help;   // the page the help panel asks for from the sender
 };
 
 class ResultGridTest : public ::testing::Test {
@@ -244,7 +246,7 @@ protected:
         pager = shared.pager;
         footer = shared.footer;
         grid->OnCallback = [this](QObject* s, int code) {
-            calls.push_back({s, code, grid->RecordID, grid->PageAction, grid->SortIndex});
+            calls.push_back({s, code, grid->RecordID, grid->PageAction, grid->SortIndex, HelpKeyword(s)});
         };
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
@@ -381,9 +383,9 @@ TEST_F(ResultGridTest, OverviewRowsLoadAndReportTheirEvents)
     EXPECT_EQ(calls[0].page, PageAction::Last);
     EXPECT_EQ(calls[1].page, PageAction::Same);
     EXPECT_EQ(calls[2].sender, pager);
-    EXPECT_EQ(pager->HelpKeyword, "Grid Showing");
+    EXPECT_EQ(calls[2].help, "Grid Showing");
     EXPECT_EQ(calls[3].sender, first);
-    EXPECT_EQ(first->HelpKeyword, "Overview Row Played");
+    EXPECT_EQ(calls[3].help, "Overview Row Played");
 
     grid->Reset();
     EXPECT_EQ(grid->gdMain->ItemCount(), 0);
@@ -532,6 +534,35 @@ TEST_F(ResultGridTest, ATeamArrowShowsOnlyWhatAClickDoes)
                 EXPECT_EQ(arrow(other), present[other] ? showWord[other] : "none");
             }
         }
+}
+
+TEST_F(ResultGridTest, OnlyStatesOneToThreeMarkAnOddsButton)
+{
+    // The state of the "1" button as the server sends it: shortlisted with 1 or 3, bold with 2
+    // or 3; any other number is a plain button.
+    const struct {
+        const char* state;
+        bool shortlisted, bold;
+    } cases[] = {{"0", false, false},  {"1", true, false},   {"2", false, true},   {"3", true, true},
+                 {"4", false, false},  {"5", false, false},  {"6", false, false},  {"7", false, false},
+                 {"-1", false, false}, {"-3", false, false}, {"11", false, false}, {"x", false, false}};
+    std::vector<std::vector<QByteArray>> rows;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        rows.push_back(SearchRow(int(801 + i), "League", "2.10", cases[i].state, "0"));
+    Fill(GridMode::Search, GridRowType::Search, Packed(rows), new TfmeSearchHeader);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].state);
+        auto* row = FrameOf<TfmeSearchRow>(IndexOf(GridRowType::Search, int(i)));
+        ASSERT_NE(row, nullptr);
+        QWidget* face = row->bnWin->Face();
+        const TColour look = cases[i].shortlisted ? GridColours::OddsShortlisted : GridColours::OddsPlain;
+        EXPECT_EQ(PaintedAt(face, QPoint(3, 3)), ToQColor(look));
+        EXPECT_EQ(row->bnWin->Label()->text(), "2.10");
+        EXPECT_EQ(row->bnWin->Label()->font().bold(), cases[i].bold);
+        // Pressed, the button shows the other colour.
+        EXPECT_EQ(row->bnWin->DisplayDown().Color(),
+                  cases[i].shortlisted ? GridColours::OddsPlain : GridColours::OddsShortlisted);
+    }
 }
 
 TEST_F(ResultGridTest, SearchOddsButtonsShowAndFlipTheirState)

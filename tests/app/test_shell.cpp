@@ -1,8 +1,9 @@
 // The client frame, the member area and the main window against the test gateway: the owner
 // events the client frame dispatches, the member menu built from the server bits and its first
-// screen, moving between screens through the menu, leaving the area when servers go, the status
-// bar's fade and blink, the room made for the help panel, and a whole run from login to
-// log-out with a picture of the main window.
+// screen, moving between screens through the menu, leaving the area when servers go, the result
+// list under the member panel with its help pages and records edits, the status bar's fade and
+// blink, the room made for the help panel, and a whole run from login to log-out with a picture
+// of the main window.
 #include "app_session.h"
 #include "shared_grid.h"
 #include "support_browser.h"
@@ -19,10 +20,22 @@
 #include "uiMember.h"
 #include "uiMenuCaption.h"
 #include "uiMenuOption.h"
+#include "uMaster.h"
+#include "uiFinalizedHeader.h"
+#include "uiFinalizedRow.h"
+#include "uiGridFooter.h"
 #include "uiGridHeader.h"
+#include "uiHistoryHeader.h"
+#include "uiHistoryRow.h"
 #include "uiOverview.h"
 #include "uiOverviewHeader.h"
+#include "uiOverviewRow.h"
 #include "uiSearch.h"
+#include "uiSearchHeader.h"
+#include "uiSearchRow.h"
+#include "uiShortlistHeader.h"
+#include "uiShortlistRow.h"
+#include "uiTeamRow.h"
 #include "uqzColours.h"
 #include "uqzGroupBar.h"
 #include "uqzOLEControl.h"
@@ -38,6 +51,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -867,8 +881,17 @@ TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
     EXPECT_FALSE(VisibleFlag(form->bnLogout));
     EXPECT_TRUE(SessionMember().isEmpty());
 
-    // Closing the window closes nothing more than the entry area's screen.
+    // Closing the window hides the area shown, the entry area, whose keep-alive stops; the
+    // gateway hears nothing more: the member area closed at the log-out, and the entry area's
+    // screen has no closing request.
+    Gateway().Clear();
     form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(VisibleFlag(entry));
+    EXPECT_FALSE(entry->timerKeepAlive->Enabled());
+    EXPECT_FALSE(VisibleFlag(member));
+    EXPECT_TRUE(client->updatesEnabled());
+    EXPECT_TRUE(Calls(Gateway().Requests()).isEmpty()) << Calls(Gateway().Requests()).join(' ').constData();
 }
 
 TEST_F(MainFormTest, TheFormsOwnButtonsJoinTheHoverNetAtItsCreation)
@@ -890,9 +913,53 @@ TEST_F(MainFormTest, AFailedConnectionLeavesAFormWithoutAClientFrame)
     EXPECT_EQ(presenter.quits, 1);
     ASSERT_EQ(presenter.messages.size(), 1);
     EXPECT_TRUE(presenter.messages[0].contains(QStringLiteral("is no longer supported"))) << presenter.messages[0].toStdString();
-    // Its own buttons do nothing without a client frame.
+    // Its own buttons do nothing without a client frame: no help panel makes room, no message
+    // shows, and nothing is sent.
+    Gateway().Clear();
+    const QRect placed = form->geometry();
     Click(form->bnHelp);
     Click(form->bnLogout);
+    QApplication::processEvents();
+    EXPECT_EQ(form->geometry(), placed);
+    EXPECT_TRUE(form->lblStatus->text().isEmpty());
+    EXPECT_EQ(presenter.messages.size(), 1);
+    EXPECT_EQ(presenter.quits, 1);
+    EXPECT_TRUE(Gateway().Requests().isEmpty());
+}
+
+TEST_F(ShellTest, ACaptionFoldsOnAClickNotOnAPressDraggedOffIt)
+{
+    Build();
+    LogIn();
+    TfmeMember* area = Member();
+    const int trade = area->MenuIndex(TMenuEntry::Trade);
+    auto* caption = dynamic_cast<TMenuCaption*>(area->menuScreens->GetItem(trade).Frame);
+    ASSERT_NE(caption, nullptr);
+    // The Search option under the caption, as the menu shows it.
+    const auto searchShown = [&] {
+        QApplication::processEvents();
+        TVirtualFrame* option = area->menuScreens->GetItem(area->MenuIndex(TMenuEntry::Search)).Frame;
+        return option && option->isVisible();
+    };
+    ASSERT_TRUE(searchShown());
+    QWidget* panel = caption->pnlCaption;
+    const QPoint on = panel->rect().center();
+    // Pressed, dragged off the caption and let go there: nothing folds.
+    for (const QPoint off : {QPoint(on.x(), panel->height() + 30), QPoint(-5, on.y()), QPoint(on.x(), -1)}) {
+        QTest::mousePress(panel, Qt::LeftButton, {}, on);
+        QTest::mouseMove(panel, off);
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, off);
+        EXPECT_FALSE(area->menuScreens->IsContracted(trade, 0));
+        EXPECT_TRUE(searchShown());
+    }
+    // A press alone folds nothing either; the click does, once it ends on the caption.
+    QTest::mousePress(panel, Qt::LeftButton, {}, on);
+    EXPECT_TRUE(searchShown());
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, on);
+    EXPECT_TRUE(area->menuScreens->IsContracted(trade, 0));
+    EXPECT_FALSE(searchShown());
+    QTest::mouseClick(panel, Qt::LeftButton, {}, on);
+    EXPECT_TRUE(searchShown());
 }
 
 TEST_F(ShellTest, EveryMenuOptionOpensItsScreen)
@@ -1052,8 +1119,204 @@ protected:
             Click(static_cast<TfmeSearch*>(Member()->Screen(TMemberScreen::Search))->bnSearch);
     }
 
+    // The frame of the first item of a row type, bound while it is in view.
+    template <class T>
+    T* FrameOfType(int typeId)
+    {
+        QApplication::processEvents();
+        TVirtualGrid* g = Member()->Grid->gdMain;
+        for (int i = 0; i < g->ItemCount(); ++i)
+            if (g->GetItem(i).TypeID == typeId)
+                return qobject_cast<T*>(g->GetItem(i).Frame);
+        return nullptr;
+    }
+    template <class T>
+    T* HeaderOfList()
+    {
+        return qobject_cast<T*>(Member()->Grid->gdMain->Header());
+    }
+    // Opens a list screen as the member does: the frame of its first row of a type, and its
+    // column header.
+    template <class Row, class Header>
+    std::pair<Row*, Header*> OpenListFrames(TMenuEntry entry, int typeId)
+    {
+        OpenList(entry);
+        return {FrameOfType<Row>(typeId), HeaderOfList<Header>()};
+    }
+
     int designHeight = 0;
 };
+
+// The help browser without a web engine: every page completes at once, and it keeps the
+// pages it was sent to.
+class TPageLogBrowser : public TInstantBrowser {
+public:
+    using TInstantBrowser::TInstantBrowser;
+    void Navigate(const QUrl& Url) override
+    {
+        pages << Url;
+        TInstantBrowser::Navigate(Url);
+    }
+    static inline QList<QUrl> pages;
+};
+
+class MemberAreaHelpTest : public MemberAreaRowsTest {
+protected:
+    void SetUp() override
+    {
+        MemberAreaRowsTest::SetUp();
+        SetBrowserFactory([](QWidget* parent) { return new TPageLogBrowser(parent); });
+        // Room beside the window for the help panel.
+        SetWorkAreaSource([](const QWidget*) { return QRect(0, 0, 1600, 1000); });
+        // As the main form does with the session's help address.
+        frame->SetHelpPath(ClientSettings().GetSettings().HelpURL);
+        ASSERT_FALSE(frame->HelpPath().isEmpty());
+        TPageLogBrowser::pages.clear();
+    }
+
+    // The member's right click on a control, and the help page the panel then shows: the
+    // page's name under the help address, "about:blank" when it shows none.
+    std::string HelpPageOf(QWidget* control)
+    {
+        if (!control)
+            return "(no control)";
+        TPageLogBrowser::pages.clear();
+        ClickWidget(control, Qt::RightButton);
+        if (!RunUntil([&] { return !frame->HelpBusy(); }))
+            return "(still loading)";
+        if (TPageLogBrowser::pages.size() != 1)
+            return "(" + std::to_string(TPageLogBrowser::pages.size()) + " pages)";
+        const QString page = TPageLogBrowser::pages[0].toString(QUrl::FullyDecoded);
+        if (!page.startsWith(frame->HelpPath()))
+            return page.toStdString();
+        // The panel's title names the page too.
+        const QString name = page.mid(frame->HelpPath().size());
+        if (frame->lblHelpTitle->text() != QStringLiteral("   ") + name.chopped(4))
+            return "(titled '" + frame->lblHelpTitle->text().toStdString() + "')";
+        return name.toStdString();
+    }
+};
+
+TEST_F(MemberAreaHelpTest, EveryControlOfTheListShowsItsOwnHelpPage)
+{
+    struct TCase {
+        const char* where;
+        QWidget* control;
+        const char* page;
+    };
+    const auto check = [&](std::initializer_list<TCase> cases) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.where);
+            EXPECT_EQ(HelpPageOf(c.control), std::string(c.page) + ".htm");
+        }
+    };
+    auto* pager = static_cast<TfmeGridHeader*>(Member()->Grid->gdMain->OuterHeader());
+    auto* footer = static_cast<TfmeGridFooter*>(Member()->Grid->gdMain->Footer());
+
+    const auto [overview, overviewHeader] =
+        OpenListFrames<TfmeOverviewRow, TfmeOverviewHeader>(TMenuEntry::Overview, GridRowType::Overview);
+    ASSERT_TRUE(overview && overviewHeader);
+    check({{"Overview row cell", overview->pnlHome, "Overview Row Home"},
+           {"Overview remove button", overview->bnRemove, "Overview Row Remove"},
+           {"Overview header button", overviewHeader->bnStake, "Overview Caption Stake"},
+           {"pager button", pager->bnPrint, "Grid Print"},
+           {"pager line button", pager->bnLineDown, "Grid Line Down"},
+           {"pager sort panel", pager->pnlSort, "Grid Sort Order"},
+           {"footer", footer->pnlFooter, "Grid Footer"}});
+    // A team's details under its row.
+    ClickWidget(overview->imgHomeUp);
+    auto* team = FrameOfType<TfmeTeamRow>(GridRowType::Overview + GridRowType::HomeTeam);
+    ASSERT_NE(team, nullptr);
+    check({{"team row", team->lblManager, "Team Details"}});
+
+    const auto [history, historyHeader] =
+        OpenListFrames<TfmeHistoryRow, TfmeHistoryHeader>(TMenuEntry::History, GridRowType::History);
+    ASSERT_TRUE(history && historyHeader);
+    check({{"History row cell", history->pnlAway, "History Row Away"},
+           {"History header button", historyHeader->bnReturn, "History Caption Return"}});
+
+    const auto [search, searchHeader] =
+        OpenListFrames<TfmeSearchRow, TfmeSearchHeader>(TMenuEntry::Search, GridRowType::Search);
+    ASSERT_TRUE(search && searchHeader);
+    check({{"Search row cell", search->pnlEvent, "Search Row Event"},
+           {"Search odds button", search->bnWin, "Search Row 1"},
+           {"Search examine button", search->bnExamine, "Odds Discovery"},
+           {"Search header button", searchHeader->bnDraw, "Search Caption X"}});
+
+    const auto [shortlist, shortlistHeader] =
+        OpenListFrames<TfmeShortlistRow, TfmeShortlistHeader>(TMenuEntry::Shortlist, GridRowType::Shortlist);
+    ASSERT_TRUE(shortlist && shortlistHeader);
+    check({{"Shortlist row cell", shortlist->pnlOdds, "Shortlist Row Odds"},
+           {"Shortlist header button", shortlistHeader->bnBet, "Shortlist Caption Bet"},
+           {"pager refresh button", pager->bnRefresh, "Grid Refresh"}});
+
+    const auto [finalized, finalizedHeader] =
+        OpenListFrames<TfmeFinalizedRow, TfmeFinalizedHeader>(TMenuEntry::Finalized, GridRowType::Finalized);
+    ASSERT_TRUE(finalized && finalizedHeader);
+    check({{"Finalized row cell", finalized->pnlStake, "Finalized Row Stake"},
+           {"Finalized header button", finalizedHeader->bnClosed, "Finalized Caption Closed"},
+           {"pager showing panel", pager->pnlShowing, "Grid Showing"},
+           {"footer", footer->pnlFooter, "Grid Footer"}});
+}
+
+TEST_F(MemberAreaRowsTest, EveryRecordsEditSendsItsPageSizeInRange)
+{
+    const struct {
+        const char* name;
+        TMenuEntry entry;
+        int screenId;
+    } screens[] = {{"Overview", TMenuEntry::Overview, TOverview::ScreenID},
+                   {"History", TMenuEntry::History, THistory::ScreenID},
+                   {"Favourites", TMenuEntry::Favourites, TFavourites::ScreenID},
+                   {"Search", TMenuEntry::Search, TSearch::ScreenID},
+                   {"Shortlist", TMenuEntry::Shortlist, TShortlist::ScreenID},
+                   {"Finalized", TMenuEntry::Finalized, TFinalized::ScreenID}};
+    for (const auto& s : screens) {
+        Open(s.entry);
+        auto* edit = Member()->CurrentScreen()->findChild<QSpinBox*>(QStringLiteral("edRecords"));
+        ASSERT_NE(edit, nullptr) << s.name;
+        for (const TRecordsCase& c : RecordsCases) {
+            SCOPED_TRACE(std::string(s.name) + ", typed " + c.typed);
+            Gateway().Clear();
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+            QTest::keyClick(edit, Qt::Key_Return);
+            int sent = -1;
+            for (const QJsonValue& v : Gateway().Control("GET", "calls").toObject().value("calls").toArray()) {
+                const QJsonObject call = v.toObject();
+                if (call.value("screen").toInt() != s.screenId || call.value("name").toString() != QLatin1String("GetPage"))
+                    continue;
+                for (const QJsonValue& p : call.value("params").toArray())
+                    if (p.toArray().at(0).toString() == QLatin1String("RecordsPerPage"))
+                        sent = p.toArray().at(2).toInt();
+            }
+            EXPECT_EQ(sent, c.sent);
+            // The edit then shows what was sent.
+            EXPECT_EQ(edit->text().toStdString(), std::to_string(c.sent));
+        }
+    }
+}
+
+TEST_F(MemberAreaRowsTest, AScreenWithoutAListLeavesTheMemberPanelAtTheTop)
+{
+    TfmeMember* area = Member();
+    const QRect panel(0, 0, area->width(), 361);
+    ASSERT_EQ(area->pnlMember->geometry(), panel) << "with the Overview list";
+    for (TMenuEntry without : {TMenuEntry::Details, TMenuEntry::Analysis, TMenuEntry::Remuneration}) {
+        SCOPED_TRACE(int(without));
+        Open(without);
+        // Only the list goes: the panel keeps its place and height, and the screen shows in it.
+        EXPECT_FALSE(area->Grid->isVisible());
+        EXPECT_EQ(area->pnlMember->geometry(), panel);
+        EXPECT_EQ(ShownRect(area->pnlMember).height(), 361);
+        EXPECT_EQ(ShownRect(area->CurrentScreen()), ShownRect(area->pnlScreen));
+        EXPECT_EQ(ShownRect(area->pnlScreen).bottom(), 360);
+        OpenList(TMenuEntry::Overview);
+        EXPECT_TRUE(RowsShown("Overview"));
+        EXPECT_EQ(area->pnlMember->geometry(), panel);
+    }
+}
 
 TEST_F(MemberAreaRowsTest, RowsComeBackAfterEveryScreenWithoutAList)
 {

@@ -173,6 +173,31 @@ TEST_F(ShortlistTest, LogOddsWithoutAShownBetAsksNothing)
     EXPECT_TRUE(Calls(Screen).empty());
 }
 
+TEST_F(ShortlistTest, TheFairOddsShowWithoutTrailingZeros)
+{
+    ShowFirstBet();
+    QLineEdit* shown = screen->edFairOdds->findChild<QLineEdit*>();
+    ASSERT_NE(shown, nullptr);
+    // A bet just shown: nothing typed yet.
+    EXPECT_EQ(shown->text().toStdString(), "0");
+    // "0.##": at most two decimals, none that are zero.
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"2.50", "2.5"}, {"2.5", "2.5"}, {"3", "3"}, {"3.00", "3"}, {"1.05", "1.05"},
+                 {"12.345", "12.34"}, {"1000", "1000"}, {"0", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        screen->edFairOdds->setFocus();
+        screen->edFairOdds->selectAll();
+        QTest::keyClicks(screen->edFairOdds, QString::fromLatin1(c.typed));
+        // Enter moves on to the stake, and the fair odds show as they will be sent.
+        QTest::keyClick(screen->edFairOdds, Qt::Key_Return);
+        EXPECT_TRUE(screen->edStake->hasFocus());
+        EXPECT_EQ(shown->text().toStdString(), c.shown);
+    }
+}
+
 TEST_F(ShortlistTest, FinalizingSendsTheBetStakeAndFairOddsInOrder)
 {
     ShowFirstBet();
