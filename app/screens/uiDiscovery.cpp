@@ -727,8 +727,9 @@ void TfmeDiscovery::OpenOutside(const QString& Url)
     const QUrl url(Url.trimmed(), QUrl::StrictMode);
     if (!IsWebUrl(url))
         return;
-    if (UrlOpener && UrlOpener(url))
-        Fire(OwnerEvent, static_cast<QObject*>(this), TOwnerCode::MiniMode);
+    // Nothing goes to the owner: the dialog's opener takes help from it, and nothing else.
+    if (UrlOpener)
+        UrlOpener(url);
 }
 
 void TfmeDiscovery::UpdateScrollButtons()

@@ -692,14 +692,15 @@ TEST_F(DiscoveryTest, RowsLinksHelpAndScrollButtons)
     EXPECT_EQ(frame->lblBookmaker->text(), QLatin1String("BetHarbour"));
     EXPECT_EQ(ControlColour(frame->pnlColour), TfmeDiscovery::DefaultPalette[0]);
 
-    // The logo opens the site, the info button the info page; both switch to the mini-bar.
+    // The logo opens the site, the info button the info page; the screen tells its owner
+    // nothing of either (its dialog's opener takes help alone).
     events.clear();
     QTest::mouseClick(frame->imgBookmaker, Qt::LeftButton);
     Click(frame->sbAxes);
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://betharbour.example/")));
     EXPECT_EQ(opened[1], QUrl(QStringLiteral("http://betharbour.example/info")));
-    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const TEvent& e) { return e.code == TOwnerCode::MiniMode; }), 2);
+    EXPECT_TRUE(events.empty()) << events.front().code;
     // Anything but http and https stays closed.
     for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x.example/", "http://"})
         screen->OpenOutside(QLatin1String(url));
