@@ -61,9 +61,14 @@ struct TAxisTick {
 // The ticks From + k * Increment that lie within Low to High (a rounding's breadth beyond
 // either end counts as the end), each labelled in Format.
 QList<TAxisTick> StepTicks(double low, double high, double from, double increment, const QString& format);
-// Ticks on the multiples of a round step (1, 2 or 5 times a power of ten), the smallest step
-// that puts no more than Most ticks between Low and High, each labelled in Format.
+// The round step (1, 2 or 5 times a power of ten), the smallest whose multiples put no more
+// than Most ticks between Low and High; 0 when there is no range.
+double RoundStep(double low, double high, int most);
+// Ticks on the multiples of RoundStep, each labelled in Format.
 QList<TAxisTick> RoundTicks(double low, double high, int most, const QString& format);
+// The number pattern that writes every multiple of Step in full and no more: "0" for whole
+// steps, "0.#" for tenths, "0.##" for hundredths...
+QString StepFormat(double step);
 // A value axis from Low to High with a grid line and a label at each tick. Ticks must rise;
 // ticks outside the range, and a tick whose label reads as an earlier one's, are left out.
 void SetAxisTicks(QCategoryAxis* axis, double low, double high, const QList<TAxisTick>& ticks);

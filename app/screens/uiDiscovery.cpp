@@ -860,7 +860,7 @@ void TfmeDiscovery::ShowReadout(TDateTime T, double V)
     const TDateTime now = ToDateTime(QDateTime::currentDateTime());
     if (T > now)
         T = now;
-    lblOdds->setText(FormatFloat(chOdds->LeftFormat(), V));
+    lblOdds->setText(FormatFloat(chOdds->LeftLabelFormat(), V));
     lblDate->setText(FormatDateTime(QString::fromLatin1(DiscoveryFormat::Readout), T));
     TopBookProbe.Time = T;
     int index = -1;

@@ -629,6 +629,88 @@ TEST_F(DiscoveryTest, TheZoomAndItsUndoMoveTheAxesInFiveSteps)
     EXPECT_TRUE(Same(ViewOf(ch), before));
 }
 
+namespace {
+// The decimals a number's text shows.
+int Decimals(const QString& text)
+{
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : int(text.size() - point - 1);
+}
+// Value to at most Decimals places, trailing zeros dropped.
+QString Rounded(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+}  // namespace
+
+TEST_F(DiscoveryTest, TheReadoutWritesTheOddsAsTheAxisDoesAtEveryStepOfAZoomAndItsUndo)
+{
+    Gateway().Next({{"fields", SpanFields()}});
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    TDiscoveryChart* ch = screen->chOdds;
+    const QRectF plot = ch->PlotRect();
+    // A point whose odds are no round number.
+    const QPoint at = (plot.topLeft() + QPointF(plot.width() * 0.37, plot.height() * 0.41)).toPoint();
+
+    // The readout at the point, against what the odds axis draws at that moment: with its
+    // format "0.##" two decimals at most; while automatic, the decimals its labels have.
+    int seen = 0, automatic = 0;
+    const auto check = [&](const char* phase) {
+        SCOPED_TRACE(phase);
+        const QList<TDrawnLabel> labels = DrawnLabels(ch, ch->axisLeft);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), ch->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(ch->viewport(), &move);
+        TDateTime t = 0;
+        double v = 0;
+        ASSERT_TRUE(ch->PointToValues(at, t, v));
+        ASSERT_GE(labels.size(), 2);
+        int decimals = 2;
+        if (ch->LeftFormat().isEmpty()) {
+            decimals = 0;
+            for (const TDrawnLabel& l : labels)
+                decimals = std::max(decimals, Decimals(l.Text));
+            ++automatic;
+        }
+        ++seen;
+        EXPECT_EQ(screen->lblOdds->text().toStdString(), Rounded(v, decimals).toStdString())
+            << "the axis: " << DrawnTexts(labels).join(", ").toStdString();
+    };
+    // Every step the ramp takes, until the move has ended.
+    const auto follow = [&](const char* phase) {
+        double lastMin = ch->axisLeft->min(), lastMax = ch->axisLeft->max();
+        ASSERT_TRUE(RunUntil([&] {
+            if (ch->axisLeft->min() != lastMin || ch->axisLeft->max() != lastMax) {
+                lastMin = ch->axisLeft->min();
+                lastMax = ch->axisLeft->max();
+                check(phase);
+            }
+            return !ch->Animating();
+        }));
+        check(phase);
+    };
+
+    check("before the zoom");
+    ch->ZoomTo(QRectF(plot.center() - QPointF(60, 40), plot.center() + QPointF(40, 30)));
+    follow("zooming in");
+    ASSERT_TRUE(ch->Zoomed());
+    const int zoomedIn = automatic;
+    EXPECT_GT(zoomedIn, 0);
+    ch->UndoZoom();
+    follow("undoing the zoom");
+    ASSERT_FALSE(ch->Zoomed());
+    EXPECT_GT(automatic, zoomedIn);   // the undo's steps before the last are drawn automatic
+    EXPECT_GE(seen, 2 * TDiscoveryChart::ZoomSteps);
+    EXPECT_EQ(ch->LeftFormat(), QLatin1String("0.##"));
+}
+
 TEST_F(DiscoveryTest, ZoomApplyAndReset)
 {
     Gateway().Next({{"fields", SpanFields()}});
