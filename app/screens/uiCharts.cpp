@@ -188,6 +188,17 @@ void SetBars(QAreaSeries* bars, const QList<QPointF>& points)
     upper->replace(BarOutline(points));
 }
 
+void HoldBars(QDateTimeAxis* axis, const QList<QPointF>& outline)
+{
+    if (outline.isEmpty())
+        return;
+    const QDateTime min = axis->min(), max = axis->max();
+    const qint64 low = std::min(min.toMSecsSinceEpoch(), qint64(std::floor(outline.first().x())));
+    const qint64 high = std::max(max.toMSecsSinceEpoch(), qint64(std::ceil(outline.last().x())));
+    // Each end in the time representation it had.
+    axis->setRange(min.addMSecs(low - min.toMSecsSinceEpoch()), max.addMSecs(high - max.toMSecsSinceEpoch()));
+}
+
 QList<TAxisTick> StepTicks(double low, double high, double from, double increment, const QString& format)
 {
     QList<TAxisTick> ticks;

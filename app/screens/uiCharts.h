@@ -50,6 +50,10 @@ QList<QPointF> StairPoints(const QList<QPointF>& points);
 QList<QPointF> BarOutline(const QList<QPointF>& points, qreal width = 0);
 // The upper line of an area series that draws those bars (its lower line is the x axis).
 void SetBars(QAreaSeries* bars, const QList<QPointF>& points);
+// Widens a date-time axis where a bar would stand past either end, so that the plot shows
+// every bar whole: a bar stands centred on its time, half of it beyond the axis's end when
+// the first or last time is the end's. Outline: the bars' upper line, left to right.
+void HoldBars(QDateTimeAxis* axis, const QList<QPointF>& outline);
 
 // One tick of a value axis: where it stands and the label drawn there.
 struct TAxisTick {
