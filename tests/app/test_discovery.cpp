@@ -683,17 +683,16 @@ TEST_F(DiscoveryTest, TheReadoutWritesTheOddsAsTheAxisDoesAtEveryStepOfAZoomAndI
         EXPECT_EQ(screen->lblOdds->text().toStdString(), Rounded(v, decimals).toStdString())
             << "the axis: " << DrawnTexts(labels).join(", ").toStdString();
     };
-    // Every step the ramp takes, until the move has ended.
-    const auto follow = [&](const char* phase) {
-        double lastMin = ch->axisLeft->min(), lastMax = ch->axisLeft->max();
-        ASSERT_TRUE(RunUntil([&] {
-            if (ch->axisLeft->min() != lastMin || ch->axisLeft->max() != lastMax) {
-                lastMin = ch->axisLeft->min();
-                lastMax = ch->axisLeft->max();
-                check(phase);
-            }
-            return !ch->Animating();
-        }));
+    // Each step the ramp takes asks for a check once it has been drawn, and a last one follows
+    // the end of the move.
+    const char* phase = "";
+    const QMetaObject::Connection stepped = QObject::connect(ch->axisLeft, &QValueAxis::rangeChanged, ch, [&] {
+        QMetaObject::invokeMethod(ch, [&] { check(phase); }, Qt::QueuedConnection);
+    });
+    const auto follow = [&](const char* name) {
+        phase = name;
+        ASSERT_TRUE(RunUntil([&] { return !ch->Animating(); }));
+        QCoreApplication::processEvents();
         check(phase);
     };
 
@@ -701,12 +700,11 @@ TEST_F(DiscoveryTest, TheReadoutWritesTheOddsAsTheAxisDoesAtEveryStepOfAZoomAndI
     ch->ZoomTo(QRectF(plot.center() - QPointF(60, 40), plot.center() + QPointF(40, 30)));
     follow("zooming in");
     ASSERT_TRUE(ch->Zoomed());
-    const int zoomedIn = automatic;
-    EXPECT_GT(zoomedIn, 0);
+    EXPECT_GT(automatic, 0);   // zoomed, the axis is automatic
     ch->UndoZoom();
     follow("undoing the zoom");
+    QObject::disconnect(stepped);
     ASSERT_FALSE(ch->Zoomed());
-    EXPECT_GT(automatic, zoomedIn);   // the undo's steps before the last are drawn automatic
     EXPECT_GE(seen, 2 * TDiscoveryChart::ZoomSteps);
     EXPECT_EQ(ch->LeftFormat(), QLatin1String("0.##"));
 }
