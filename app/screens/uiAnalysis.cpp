@@ -29,6 +29,9 @@ constexpr TColour AxisLine = 0x808080;
 constexpr TColour Navy = 0x800000;
 constexpr TColour PercentileLine = 0x00D7FE;
 constexpr int PieRadius = 40;
+// The field and metric lists: where they start in the selection panel, and the least they keep.
+constexpr int ListLeft = 64;
+constexpr int ListMinWidth = 60;
 
 QChart* NewChart()
 {
@@ -130,9 +133,11 @@ void TfmeAnalysis::BuildControls()
     capMetric = ScreenLabel(pnlSelection, QStringLiteral("Metric"), 12, 60);
     help->Watch(capMetric, QStringLiteral("Analysis Metric Selection"));
     cbField = new QComboBox(pnlSelection);
-    cbField->setGeometry(64, 28, 200, 22);
+    cbField->setObjectName(QStringLiteral("cbField"));
+    cbField->setGeometry(ListLeft, 28, 200, 22);
     cbMetric = new QComboBox(pnlSelection);
-    cbMetric->setGeometry(64, 56, 200, 22);
+    cbMetric->setObjectName(QStringLiteral("cbMetric"));
+    cbMetric->setGeometry(ListLeft, 56, 200, 22);
     for (QComboBox* list : {cbField, cbMetric}) {
         list->setEditable(false);
         SetColourRole(list, crField);
@@ -142,10 +147,10 @@ void TfmeAnalysis::BuildControls()
     SetHelpKeyword(static_cast<QObject*>(cbField), QStringLiteral("Analysis Field"));
     SetHelpKeyword(static_cast<QObject*>(cbMetric), QStringLiteral("Analysis Metric"));
     rbBacking = new QRadioButton(pnlSelection);
-    rbBacking->move(64, 86);
+    rbBacking->move(ListLeft, 86);
     rbBacking->adjustSize();
     rbBacking->setChecked(true);
-    lblBacking = ScreenLabel(pnlSelection, QStringLiteral("Backing"), 64 + rbBacking->width() + 2, 86);
+    lblBacking = ScreenLabel(pnlSelection, QStringLiteral("Backing"), ListLeft + rbBacking->width() + 2, 86);
     rbLaying = new QRadioButton(pnlSelection);
     rbLaying->move(lblBacking->geometry().right() + 20, 86);
     rbLaying->adjustSize();
@@ -432,6 +437,9 @@ void TfmeAnalysis::ArrangeLabels()
     lblMetric->move(std::max(0, pw - 12 - lblMetric->width()), 4);
     placePercentile->setGeometry(0, 22, pw, std::max(0, pnlPercentile->height() - 22));
     lblUnavailable->move(std::max(0, pnlSelection->width() - 12 - lblUnavailable->width()), 4);
+    // The lists take the panel's width, so that their arrows stay in it.
+    for (QComboBox* list : {cbField, cbMetric})
+        list->resize(std::max(ListMinWidth, pnlSelection->width() - ListLeft - 12), list->height());
 }
 
 void TfmeAnalysis::resizeEvent(QResizeEvent* event)

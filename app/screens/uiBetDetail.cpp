@@ -749,6 +749,7 @@ void TfmeBetScreen::ShowOddsDiscovery(const QString& Caption)
             });
         PointDialog(Caption);
         dialog->move(CascadeLeft, CascadeTop);
+        dialog->BringSkinToFront();
         dialog->show();
         CascadeLeft += 9;
         CascadeTop += 26;

@@ -188,6 +188,17 @@ void SetBars(QAreaSeries* bars, const QList<QPointF>& points)
     upper->replace(BarOutline(points));
 }
 
+void HoldBars(QDateTimeAxis* axis, const QList<QPointF>& outline)
+{
+    if (outline.isEmpty())
+        return;
+    const QDateTime min = axis->min(), max = axis->max();
+    const qint64 low = std::min(min.toMSecsSinceEpoch(), qint64(std::floor(outline.first().x())));
+    const qint64 high = std::max(max.toMSecsSinceEpoch(), qint64(std::ceil(outline.last().x())));
+    // Each end in the time representation it had.
+    axis->setRange(min.addMSecs(low - min.toMSecsSinceEpoch()), max.addMSecs(high - max.toMSecsSinceEpoch()));
+}
+
 QList<TAxisTick> StepTicks(double low, double high, double from, double increment, const QString& format)
 {
     QList<TAxisTick> ticks;
@@ -212,29 +223,43 @@ QList<TAxisTick> StepTicks(double low, double high, double from, double incremen
     return ticks;
 }
 
-QList<TAxisTick> RoundTicks(double low, double high, int most, const QString& format)
+namespace {
+double FirstMultiple(double low, double step) { return std::ceil(low / step - 1e-9); }
+double LastMultiple(double high, double step) { return std::floor(high / step + 1e-9); }
+}  // namespace
+
+double RoundStep(double low, double high, int most)
 {
     if (!(high > low) || most < 1)
-        return {};
-    const auto first = [&](double step) { return std::ceil(low / step - 1e-9); };
-    const auto last = [&](double step) { return std::floor(high / step + 1e-9); };
+        return 0;
     // From a tenth of the power of ten below the range's share of a tick upwards.
     double power = std::pow(10.0, std::floor(std::log10((high - low) / most)) - 1);
     double step = power;
-    for (int i = 0; i < 40; ++i, power *= 10) {
-        bool found = false;
+    for (int i = 0; i < 40; ++i, power *= 10)
         for (double factor : {1.0, 2.0, 5.0}) {
             step = power * factor;
-            if (last(step) - first(step) + 1 <= most) {
-                found = true;
-                break;
-            }
+            if (LastMultiple(high, step) - FirstMultiple(low, step) + 1 <= most)
+                return step;
         }
-        if (found)
-            break;
-    }
+    return step;
+}
+
+QString StepFormat(double step)
+{
+    if (!(step > 0))
+        return QStringLiteral("0");
+    // The step's decimals: a round step is a whole number of its own power of ten.
+    const int decimals = std::max(0, -int(std::floor(std::log10(step) + 1e-9)));
+    return decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, QLatin1Char('#'));
+}
+
+QList<TAxisTick> RoundTicks(double low, double high, int most, const QString& format)
+{
+    const double step = RoundStep(low, high, most);
+    if (!(step > 0))
+        return {};
     QList<TAxisTick> ticks;
-    for (double k = first(step); k <= last(step); ++k) {
+    for (double k = FirstMultiple(low, step); k <= LastMultiple(high, step); ++k) {
         // k * step, not a running sum, so that every tick is its round value; never -0.
         const double value = std::clamp(k * step, low, high) + 0.0;
         ticks.append({value, FormatFloat(format, value)});

@@ -50,6 +50,10 @@ QList<QPointF> StairPoints(const QList<QPointF>& points);
 QList<QPointF> BarOutline(const QList<QPointF>& points, qreal width = 0);
 // The upper line of an area series that draws those bars (its lower line is the x axis).
 void SetBars(QAreaSeries* bars, const QList<QPointF>& points);
+// Widens a date-time axis where a bar would stand past either end, so that the plot shows
+// every bar whole: a bar stands centred on its time, half of it beyond the axis's end when
+// the first or last time is the end's. Outline: the bars' upper line, left to right.
+void HoldBars(QDateTimeAxis* axis, const QList<QPointF>& outline);
 
 // One tick of a value axis: where it stands and the label drawn there.
 struct TAxisTick {
@@ -61,9 +65,14 @@ struct TAxisTick {
 // The ticks From + k * Increment that lie within Low to High (a rounding's breadth beyond
 // either end counts as the end), each labelled in Format.
 QList<TAxisTick> StepTicks(double low, double high, double from, double increment, const QString& format);
-// Ticks on the multiples of a round step (1, 2 or 5 times a power of ten), the smallest step
-// that puts no more than Most ticks between Low and High, each labelled in Format.
+// The round step (1, 2 or 5 times a power of ten), the smallest whose multiples put no more
+// than Most ticks between Low and High; 0 when there is no range.
+double RoundStep(double low, double high, int most);
+// Ticks on the multiples of RoundStep, each labelled in Format.
 QList<TAxisTick> RoundTicks(double low, double high, int most, const QString& format);
+// The number pattern that writes every multiple of Step in full and no more: "0" for whole
+// steps, "0.#" for tenths, "0.##" for hundredths...
+QString StepFormat(double step);
 // A value axis from Low to High with a grid line and a label at each tick. Ticks must rise;
 // ticks outside the range, and a tick whose label reads as an earlier one's, are left out.
 void SetAxisTicks(QCategoryAxis* axis, double low, double high, const QList<TAxisTick>& ticks);

@@ -187,6 +187,8 @@ void TCustomSearch::BuildControls()
     dtStart = makeDate("dtStart", "Date From Filter");
     dtEnd = makeDate("dtEnd", "Date To Filter");
     SetHelpKeyword(lblDates, QStringLiteral("Date From Filter"));
+    for (QLabel* l : {lblFrom, lblTo})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetHelpKeyword(lblFrom, QStringLiteral("Date From Filter"));
     SetHelpKeyword(lblTo, QStringLiteral("Date To Filter"));
 
@@ -266,12 +268,17 @@ void TCustomSearch::PlaceControls()
     bnSelectionNext->move(pnlSelection->width() - bnSelectionNext->width() - 4, 2);
     bnSelectionPrior->move(bnSelectionNext->x() - bnSelectionPrior->width() - 2, 2);
 
+    // A date does not fit an odds column: under the heading each has a row of its own across
+    // both columns, its label before it.
     int y = HeadingHeight + 4;
-    lblDates->setGeometry(6, y + 2, 60, FieldHeight - 4);
-    lblFrom->setGeometry(colA, y + 2, 32, FieldHeight - 4);
-    dtStart->setGeometry(colA + 32, y, std::max(20, oddsWidth - 32), FieldHeight);
-    lblTo->setGeometry(colB, y + 2, 20, FieldHeight - 4);
-    dtEnd->setGeometry(colB + 20, y, std::max(20, oddsWidth - 20), FieldHeight);
+    lblDates->setGeometry(6, y, 60, FieldHeight - 4);
+    y += 17;
+    const int dateWidth = 2 * oddsWidth + 2;
+    lblFrom->setGeometry(6, y + 2, colA - 10, FieldHeight - 4);
+    dtStart->setGeometry(colA, y, dateWidth, FieldHeight);
+    y += 23;
+    lblTo->setGeometry(6, y + 2, colA - 10, FieldHeight - 4);
+    dtEnd->setGeometry(colA, y, dateWidth, FieldHeight);
 
     y += 25;
     lblBetType->setGeometry(6, y + 2, 60, FieldHeight - 4);

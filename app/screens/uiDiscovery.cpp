@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 
@@ -55,6 +57,20 @@ protected:
         return FormatFloat(QString::fromLatin1(DiscoveryFormat::Odds), value);
     }
 };
+
+// What a date edit needs to show a whole date in its own font: the date's text, the edit's
+// frame and the margins of the line it is written on.
+int WholeDateWidth(const QDateEdit* edit)
+{
+    QStyleOptionSpinBox opt;
+    opt.initFrom(edit);
+    opt.rect = QRect(0, 0, 100, edit->height());
+    opt.buttonSymbols = edit->buttonSymbols();
+    opt.frame = edit->hasFrame();
+    const QRect field = edit->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxEditField, edit);
+    const int text = edit->fontMetrics().horizontalAdvance(QDate(2000, 12, 28).toString(edit->displayFormat()));
+    return text + (opt.rect.width() - field.width()) + 2 * 2 + 2;
+}
 
 double Round2(double v)
 {
@@ -354,15 +370,17 @@ void TfmeDiscovery::PlaceControls()
     lblTopBook->setGeometry(296, 0, std::max(0, lw - 296 - 132), lh);
     pnlAxes->setGeometry(0, 0, std::max(0, lw - 132), lh);
     const QList<QWidget*> axes = pnlAxes->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    // Room for a whole date, and for Reset still at the dialog's least width.
+    const int dateWidth = WholeDateWidth(dtDateLow);
     int x = 4;
     for (QWidget* w : axes) {
-        int width = 48;
+        int width = 44;
         if (w == cbLabels)
             width = 56;
         else if (qobject_cast<QLabel*>(w))
             width = 14;
         else if (w == dtDateLow || w == dtDateHigh)
-            width = 80;
+            width = dateWidth;
         else if (w == sbApply || w == sbReset)
             width = 42;
         w->setGeometry(x, (w == cbLabels || qobject_cast<QLabel*>(w)) ? 0 : 3, width,
@@ -728,8 +746,9 @@ void TfmeDiscovery::OpenOutside(const QString& Url)
     const QUrl url(Url.trimmed(), QUrl::StrictMode);
     if (!IsWebUrl(url))
         return;
-    if (UrlOpener && UrlOpener(url))
-        Fire(OwnerEvent, static_cast<QObject*>(this), TOwnerCode::MiniMode);
+    // Nothing goes to the owner: the dialog's opener takes help from it, and nothing else.
+    if (UrlOpener)
+        UrlOpener(url);
 }
 
 void TfmeDiscovery::UpdateScrollButtons()
@@ -860,7 +879,7 @@ void TfmeDiscovery::ShowReadout(TDateTime T, double V)
     const TDateTime now = ToDateTime(Now());
     if (T > now)
         T = now;
-    lblOdds->setText(FormatFloat(chOdds->LeftFormat(), V));
+    lblOdds->setText(FormatFloat(chOdds->LeftLabelFormat(), V));
     lblDate->setText(FormatDateTime(QString::fromLatin1(DiscoveryFormat::Readout), T));
     TopBookProbe.Time = T;
     int index = -1;

@@ -280,7 +280,8 @@ void TDiscoveryChart::ApplyLeftTicks()
     const QFontMetrics metrics(axisLeft->labelsFont());
     const double height = PlotRect().height() > 0 ? PlotRect().height() : double(this->height());
     const int most = std::max(2, int(height / (metrics.height() + OddsLabelGap)) + 1);
-    SetAxisTicks(axisLeft, low, high, RoundTicks(low, high, most, leftFormat_));
+    leftAutoFormat_ = StepFormat(RoundStep(low, high, most));
+    SetAxisTicks(axisLeft, low, high, RoundTicks(low, high, most, LeftLabelFormat()));
 }
 
 void TDiscoveryChart::ApplyBottomTicks()

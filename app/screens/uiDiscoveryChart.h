@@ -98,6 +98,9 @@ public:
     void SetLeftStyle(double increment, const QString& format);
     void SetBottomStyle(double incrementDays, const QString& format);
     QString LeftFormat() const { return leftFormat_; }
+    // The pattern the odds axis writes its labels in now: its format, or while automatic, the
+    // decimals of its round step.
+    QString LeftLabelFormat() const { return leftFormat_.isEmpty() ? leftAutoFormat_ : leftFormat_; }
 
     // Zooms into the rectangle (widget coordinates), or back to the bounds held before. Both
     // move the axes in ZoomSteps steps; OnZoom and OnUndoZoom follow the last.
@@ -150,6 +153,7 @@ private:
     double leftIncrement_ = 0;
     double leftAnchor_ = 0;
     QString leftFormat_ = QString::fromLatin1(DiscoveryFormat::Odds);
+    QString leftAutoFormat_ = QString::fromLatin1(DiscoveryFormat::Odds);
     double bottomIncrement_ = 1;
     QString bottomFormat_ = QString::fromLatin1(DiscoveryFormat::DayAxis);
     bool zoomed_ = false;

@@ -242,6 +242,7 @@ void THistoryChart::SetStakes(const std::vector<TChartPoint>& points)
         outline << QPointF(a, 0) << QPointF(a, points[i].Value) << QPointF(b, points[i].Value) << QPointF(b, 0);
     }
     seStakesTop->replace(outline);
+    HoldBars(axisBottom, outline);
 }
 
 void THistoryChart::AddPoint(QLineSeries* series, TDateTime time, double value)

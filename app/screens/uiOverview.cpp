@@ -653,6 +653,7 @@ void TfmeOverview::FillChart()
 
     seAverage->replace(StairPoints(onTime(average)));
     SetBars(seStakes, onTime(stakes));
+    HoldBars(axisBottom, seStakes->upperSeries()->points());
     seWorst->replace(StairPoints(onTime(worst)));
     seBest->replace(StairPoints(onTime(best)));
     seOddsTaken->replace({QPointF(ChartTime(r.FirstTime), r.OddsTaken), QPointF(ChartTime(r.LastTime), r.OddsTaken)});

@@ -117,7 +117,7 @@ private:
 TfrmMain::TfrmMain(QWidget* parent) : TZVKForm(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
-    resize(661, 634);
+    resize(DesignClient);
     setMinimumSize(DesignMinimum);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
@@ -261,6 +261,8 @@ void TfrmMain::FormCreate()
     CreateClientFrame();
     BringSkinToFront();
     lblCaption->setText(ProductName);
+    // The task bar and the window list name the window after the program, not its design.
+    setWindowTitle(ProductName);
 }
 
 void TfrmMain::CreateClientFrame()

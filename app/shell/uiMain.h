@@ -45,6 +45,7 @@ public:
     // Runs the colour dialog modally. Replaceable.
     static std::function<void(QDialog*)> RunModal;
 
+    static constexpr QSize DesignClient{661, 634};
     static constexpr QSize DesignMinimum{669, 433};
 
     int StatusKind = 0;

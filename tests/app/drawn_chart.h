@@ -246,6 +246,37 @@ inline QList<double> NineTicks(double low, double high)
 
 // The odds axes of the bet charts, for a known range: labels in "0.##", and in "0.###" with log
 // odds, never with trailing zeros.
+// The bars a chart paints in Colour, read from its picture along a row of pixels just above
+// the foot of the plot: each bar's first and last column in the view. A line drawn across a
+// bar (no more than Gap pixels wide) does not break it in two.
+struct TPaintedBar {
+    int Left = 0, Right = 0;
+    int Width() const { return Right - Left + 1; }
+};
+inline QList<TPaintedBar> PaintedBars(QChartView* view, const QColor& colour, int gap = 4)
+{
+    DrawnChart::Settle();
+    const QImage picture = view->grab().toImage();
+    QChart* chart = view->chart();
+    const QRect plot = view->mapFromScene(chart->mapToScene(chart->plotArea())).boundingRect();
+    const int y = plot.bottom() - 4;
+    const auto near = [&](int x) {
+        const QColor c = picture.pixelColor(x, y);
+        return std::abs(c.red() - colour.red()) <= 8 && std::abs(c.green() - colour.green()) <= 8 &&
+               std::abs(c.blue() - colour.blue()) <= 8;
+    };
+    QList<TPaintedBar> bars;
+    for (int x = std::max(0, plot.left()); x <= std::min(plot.right(), picture.width() - 1); ++x) {
+        if (!near(x))
+            continue;
+        if (!bars.isEmpty() && x - bars.last().Right <= gap + 1)
+            bars.last().Right = x;
+        else
+            bars.append({x, x});
+    }
+    return bars;
+}
+
 struct TOddsAxisCase {
     bool LogOdds;
     double Low, High;

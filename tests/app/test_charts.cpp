@@ -135,6 +135,15 @@ TEST(ChartShapes, AxisTicksStepFromAStartOrOnRoundValues)
     EXPECT_EQ(labels(RoundTicks(2.13, 2.61, 6, QString())), (QStringList{"2.2", "2.3", "2.4", "2.5", "2.6"}));
     EXPECT_EQ(labels(RoundTicks(-0.35, 0.35, 4, QString())), (QStringList{"-0.2", "0", "0.2"}));
     EXPECT_TRUE(RoundTicks(1, 1, 9, QString()).isEmpty());
+    // The pattern of a round step writes each of its multiples in full, with no digit more.
+    const struct {
+        double step;
+        const char* format;
+    } steps[] = {{100, "0"}, {5, "0"}, {1, "0"}, {0.5, "0.#"}, {0.2, "0.#"}, {0.1, "0.#"},
+                 {0.05, "0.##"}, {0.01, "0.##"}, {0.002, "0.###"}, {0.001, "0.###"}};
+    for (const auto& c : steps)
+        EXPECT_EQ(StepFormat(c.step).toStdString(), c.format) << c.step;
+    EXPECT_EQ(StepFormat(RoundStep(2.13, 2.61, 6)).toStdString(), "0.#");
 }
 
 TEST(ChartShapes, AnAxisHoldsItsTicksInsideItsRangeOnceEach)

@@ -630,6 +630,86 @@ TEST_F(DiscoveryTest, TheZoomAndItsUndoMoveTheAxesInFiveSteps)
     EXPECT_TRUE(Same(ViewOf(ch), before));
 }
 
+namespace {
+// The decimals a number's text shows.
+int Decimals(const QString& text)
+{
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : int(text.size() - point - 1);
+}
+// Value to at most Decimals places, trailing zeros dropped.
+QString Rounded(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+}  // namespace
+
+TEST_F(DiscoveryTest, TheReadoutWritesTheOddsAsTheAxisDoesAtEveryStepOfAZoomAndItsUndo)
+{
+    Gateway().Next({{"fields", SpanFields()}});
+    Open(DiscoveryRecordKind::Search, 7, DiscoveryMarket::Back1);
+    TDiscoveryChart* ch = screen->chOdds;
+    const QRectF plot = ch->PlotRect();
+    // A point whose odds are no round number.
+    const QPoint at = (plot.topLeft() + QPointF(plot.width() * 0.37, plot.height() * 0.41)).toPoint();
+
+    // The readout at the point, against what the odds axis draws at that moment: with its
+    // format "0.##" two decimals at most; while automatic, the decimals its labels have.
+    int seen = 0, automatic = 0;
+    const auto check = [&](const char* phase) {
+        SCOPED_TRACE(phase);
+        const QList<TDrawnLabel> labels = DrawnLabels(ch, ch->axisLeft);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), ch->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(ch->viewport(), &move);
+        TDateTime t = 0;
+        double v = 0;
+        ASSERT_TRUE(ch->PointToValues(at, t, v));
+        ASSERT_GE(labels.size(), 2);
+        int decimals = 2;
+        if (ch->LeftFormat().isEmpty()) {
+            decimals = 0;
+            for (const TDrawnLabel& l : labels)
+                decimals = std::max(decimals, Decimals(l.Text));
+            ++automatic;
+        }
+        ++seen;
+        EXPECT_EQ(screen->lblOdds->text().toStdString(), Rounded(v, decimals).toStdString())
+            << "the axis: " << DrawnTexts(labels).join(", ").toStdString();
+    };
+    // Each step the ramp takes asks for a check once it has been drawn, and a last one follows
+    // the end of the move.
+    const char* phase = "";
+    const QMetaObject::Connection stepped = QObject::connect(ch->axisLeft, &QValueAxis::rangeChanged, ch, [&] {
+        QMetaObject::invokeMethod(ch, [&] { check(phase); }, Qt::QueuedConnection);
+    });
+    const auto follow = [&](const char* name) {
+        phase = name;
+        ASSERT_TRUE(RunUntil([&] { return !ch->Animating(); }));
+        QCoreApplication::processEvents();
+        check(phase);
+    };
+
+    check("before the zoom");
+    ch->ZoomTo(QRectF(plot.center() - QPointF(60, 40), plot.center() + QPointF(40, 30)));
+    follow("zooming in");
+    ASSERT_TRUE(ch->Zoomed());
+    EXPECT_GT(automatic, 0);   // zoomed, the axis is automatic
+    ch->UndoZoom();
+    follow("undoing the zoom");
+    QObject::disconnect(stepped);
+    ASSERT_FALSE(ch->Zoomed());
+    EXPECT_GE(seen, 2 * TDiscoveryChart::ZoomSteps);
+    EXPECT_EQ(ch->LeftFormat(), QLatin1String("0.##"));
+}
+
 TEST_F(DiscoveryTest, ZoomApplyAndReset)
 {
     Gateway().Next({{"fields", SpanFields()}});
@@ -693,14 +773,15 @@ TEST_F(DiscoveryTest, RowsLinksHelpAndScrollButtons)
     EXPECT_EQ(frame->lblBookmaker->text(), QLatin1String("BetHarbour"));
     EXPECT_EQ(ControlColour(frame->pnlColour), TfmeDiscovery::DefaultPalette[0]);
 
-    // The logo opens the site, the info button the info page; both switch to the mini-bar.
+    // The logo opens the site, the info button the info page; the screen tells its owner
+    // nothing of either (its dialog's opener takes help alone).
     events.clear();
     QTest::mouseClick(frame->imgBookmaker, Qt::LeftButton);
     Click(frame->sbAxes);
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://betharbour.example/")));
     EXPECT_EQ(opened[1], QUrl(QStringLiteral("http://betharbour.example/info")));
-    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const TEvent& e) { return e.code == TOwnerCode::MiniMode; }), 2);
+    EXPECT_TRUE(events.empty()) << events.front().code;
     // Anything but http and https stays closed.
     for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x.example/", "http://"})
         screen->OpenOutside(QLatin1String(url));

@@ -3,7 +3,7 @@
 // before (the session's news page, a help request) is shown once they are there. The real
 // engine, loaded as the program loads it; each test case runs in a process of its own. No
 // screen's chart is built before its screen shows it.
-#include "app_session.h"
+#include "main_window.h"
 #include "support_wait.h"
 #include "uFormTools.h"
 #include "uiAnalysis.h"
@@ -198,14 +198,8 @@ TEST_F(FirstPaintTest, TheChartsComeWithTheScreensThatShowThem)
 
     // The member logs in, and opens the Analysis screen: its two charts are there, each filling
     // its place, the pie on show.
-    TfmeClientBase* client = form->ClientFrame;
-    client->SendEvent(form.get(), TOwnerCode::Activated);
-    TfmeEntry* entry = client->EntryArea;
-    ASSERT_TRUE(RunUntil([&] { return entry->pnlMemberLogin->y() == 0 && entry->edMemberName->isVisible(); }));
-    entry->edMemberName->setText(QStringLiteral("demo"));
-    entry->edMemberPassword->setText(QStringLiteral("demo"));
-    ClickWidget(entry->bnMemberLogin);
-    ASSERT_EQ(client->GetCurrentArea(), member);
+    ASSERT_NO_FATAL_FAILURE(LogInOnTheWindow(form.get()));
+    ASSERT_EQ(form->ClientFrame->GetCurrentArea(), member);
     auto* analysis = dynamic_cast<TfmeAnalysis*>(member->Screen(TMemberScreen::Analysis));
     ASSERT_NE(analysis, nullptr);
     EXPECT_TRUE(form->findChildren<QChartView*>().isEmpty());   // the Overview shows no bet yet

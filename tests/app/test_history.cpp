@@ -6,6 +6,7 @@
 #include "shared_grid.h"
 #include "drawn_chart.h"
 #include "support_picture.h"
+#include "support_wait.h"
 
 #include "uiGrid.h"
 #include "uiGridFooter.h"
@@ -477,7 +478,14 @@ TEST_F(HistoryTest, ABetShowsInTheChartAndTheCloseButtonReturns)
     EXPECT_DOUBLE_EQ(ch->axisLeft->max(), h.HighestOdds);
     EXPECT_EQ(DrawnLabels(ch, ch->axisLeft).size(), 9);
     EXPECT_DOUBLE_EQ(ch->axisRight->max(), h.HighestStake);
-    EXPECT_EQ(ch->axisBottom->min(), DateTimeOf(h.FirstTime));
+    // The time axis from the first time to the last, and beyond them only by the half of a
+    // stake bar that stands past each (the twelve points are evenly spaced).
+    const qint64 first = DateTimeOf(h.FirstTime).toMSecsSinceEpoch(), last = DateTimeOf(h.LastTime).toMSecsSinceEpoch();
+    const qint64 spacing = (last - first) / 11;
+    EXPECT_LE(ch->axisBottom->min().toMSecsSinceEpoch(), first);
+    EXPECT_GT(ch->axisBottom->min().toMSecsSinceEpoch(), first - spacing / 2);
+    EXPECT_GE(ch->axisBottom->max().toMSecsSinceEpoch(), last);
+    EXPECT_LT(ch->axisBottom->max().toMSecsSinceEpoch(), last + spacing / 2);
     EXPECT_FALSE(ch->axisBottom->isVisible());
     EXPECT_FALSE(ch->axisRight->isVisible());
 
@@ -781,6 +789,22 @@ TEST_F(HistoryTest, Screenshot)
     ASSERT_NE(team, nullptr);
     EXPECT_GT(InkIn(picture, PlaceIn(host.get(), team->lblFounded)), 10);
     EXPECT_GT(InkIn(picture, PlaceIn(host.get(), team->capManager)), 10);
+}
+
+TEST_F(HistoryTest, EveryStakeBarIsDrawnWholeInsideThePlot)
+{
+    Show();
+    Click(screen->bnShow);
+    SelectBet(1);
+    THistoryChart* ch = screen->chOdds;
+    ASSERT_TRUE(RunUntil([&] { return ch->chart()->plotArea().width() > 100; }));
+    const QList<TPaintedBar> bars = PaintedBars(ch, ToQColor(0xFAE9DA));
+    // Twelve points, twelve bars, the first and the last as wide as those between.
+    ASSERT_EQ(bars.size(), 12);
+    const int width = bars[5].Width();
+    EXPECT_GT(width, 4);
+    EXPECT_NEAR(bars.first().Width(), width, 2);
+    EXPECT_NEAR(bars.last().Width(), width, 2);
 }
 
 }  // namespace

@@ -224,7 +224,14 @@ TEST_F(OverviewTest, SelectingABetChartsItAndTheLogOddsBoxReloadsIt)
     EXPECT_DOUBLE_EQ(screen->axisLeft->min(), r.LowestOdds);
     EXPECT_DOUBLE_EQ(screen->axisLeft->max(), r.HighestOdds);
     EXPECT_DOUBLE_EQ(screen->axisRight->max(), r.HighestStake);
-    EXPECT_EQ(screen->axisBottom->min().toMSecsSinceEpoch(), qRound64(ChartTime(r.FirstTime)));
+    // The time axis from the first time to the last, and beyond them only by the half of a
+    // stake bar that stands past each (the twelve points are evenly spaced).
+    const qint64 first = qRound64(ChartTime(r.FirstTime)), last = qRound64(ChartTime(r.LastTime));
+    const qint64 spacing = (last - first) / 11;
+    EXPECT_LE(screen->axisBottom->min().toMSecsSinceEpoch(), first);
+    EXPECT_GT(screen->axisBottom->min().toMSecsSinceEpoch(), first - spacing / 2);
+    EXPECT_GE(screen->axisBottom->max().toMSecsSinceEpoch(), last);
+    EXPECT_LT(screen->axisBottom->max().toMSecsSinceEpoch(), last + spacing / 2);
     // (4.32 - 3.13) / 8 = 0.14875: two decimals at most.
     EXPECT_EQ(AxisLabels(screen->axisLeft).first(), QStringLiteral("3.13"));
     EXPECT_EQ(AxisLabels(screen->axisLeft).at(1), QStringLiteral("3.28"));
@@ -618,6 +625,20 @@ TEST_F(OverviewTest, RightClicksAskForHelpOnTheControlOrTheSeries)
     Click(screen->chOdds->viewport(), Qt::RightButton, corner);
     ASSERT_EQ(Codes(), std::vector<int>{TOwnerCode::Help});
     EXPECT_EQ(events[0].sender, screen->chOdds);
+}
+
+TEST_F(OverviewTest, EveryStakeBarIsDrawnWholeInsideThePlot)
+{
+    Open();
+    OpenBet(screen->FindRecord(5502));
+    ASSERT_TRUE(RunUntil([&] { return screen->chart->plotArea().width() > 100; }));
+    const QList<TPaintedBar> bars = PaintedBars(screen->chOdds, ToQColor(0xFAE9DA));
+    // Twelve points, twelve bars, the first and the last as wide as those between.
+    ASSERT_EQ(bars.size(), 12);
+    const int width = bars[5].Width();
+    EXPECT_GT(width, 4);
+    EXPECT_NEAR(bars.first().Width(), width, 2);
+    EXPECT_NEAR(bars.last().Width(), width, 2);
 }
 
 TEST_F(OverviewTest, Screenshots)

@@ -45,14 +45,15 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -668,6 +669,22 @@ TEST_F(MainFormTest, TheFormsHintHandlerShowsTheHintsOfItsControls)
     ASSERT_TRUE(RunUntil([&] { return form->HintHandler->Showing(); }));
     EXPECT_EQ(form->HintHandler->Window()->Hint(), hinted->toolTip());
     EXPECT_EQ(form->HintHandler->HintControl(), hinted);
+}
+
+TEST_F(MainFormTest, TheDesktopNamesTheWindowAfterTheProgram)
+{
+    // The application's name as the program entry gives it.
+    const QString savedName = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(ProductName);
+    BuildForm();
+    // What the task bar and the window list read: the window system writes the window's title
+    // followed by the application's name, or the title alone when the two are one.
+    const QString title = form->windowHandle()->title();
+    const QString app = QGuiApplication::applicationDisplayName();
+    const QString shown = title.isEmpty() || title == app ? app : title + QString::fromUtf8(" \u2014 ") + app;
+    QGuiApplication::setApplicationDisplayName(savedName);
+    EXPECT_EQ(shown.toStdString(), "Kestrano");
+    EXPECT_EQ(form->lblCaption->text().toStdString(), "Kestrano");
 }
 
 TEST_F(MainFormTest, AStatusMessageFadesInBlinksThreeTimesAndFadesOut)
