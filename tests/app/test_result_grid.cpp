@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -609,6 +610,64 @@ TEST_F(ResultGridTest, SearchOddsButtonsShowAndFlipTheirState)
     // The selected row is painted in the selection colour, its odds captions in ink.
     EXPECT_TRUE(ColourAt(searched, host.get(), second->pnlEvent, QPoint(2, 2)) == ToQColor(GridColours::Selected));
     EXPECT_GT(InkIn(searched, PlaceIn(host.get(), second->bnDraw)), 5);
+}
+
+// The keyboard over Search rows whose team rows are contracted, one opened: Ctrl with the
+// arrows, page and end keys selects rows that are shown, and the event row selected is the one
+// painted in the selection's grey, its record going to the screen.
+TEST_F(ResultGridTest, SelectionKeysSelectOnlyShownRows)
+{
+    const auto rows = Packed({SearchRow(801, "Premier League", "1.95", "0", "0"), SearchRow(802, "Cup", "2.10", "0", "0"),
+                              SearchRow(803, "Serie A", "2.05", "0", "0")});
+    Fill(GridMode::Search, GridRowType::Search, rows, new TfmeSearchHeader);
+    TVirtualGrid* g = grid->gdMain;
+    ASSERT_EQ(g->ItemCount(), 9);   // each event followed by its home and away team rows
+    g->Expand(3, 1, false);
+    ASSERT_EQ(IndexOf(GridRowType::Search + GridRowType::HomeTeam, 1), 4);
+    const int events[] = {0, 3, 6};
+    const QColor grey = ToQColor(GridColours::Selected);
+    auto press = [&](Qt::Key key) {
+        calls.clear();
+        QTest::keyClick(g->HiddenEdit(), key, Qt::ControlModifier);
+        return g->Selected();
+    };
+    // The event rows painted selected: most of the Home cell in the selection's grey.
+    auto painted = [&] {
+        const QImage shot = Screenshot("result_grid_keys");
+        std::vector<int> out;
+        for (int e : events) {
+            auto* row = FrameOf<TfmeSearchRow>(e);
+            if (!row)
+                continue;
+            const QRect cell = PlaceIn(host.get(), row->pnlHome);
+            if (PixelsNear(shot, cell, grey, 2) > cell.width() * cell.height() / 2)
+                out.push_back(e);
+        }
+        return out;
+    };
+    const struct {
+        Qt::Key key;
+        int selected;
+        std::vector<int> painted;
+        int record;
+    } steps[] = {
+        {Qt::Key_Down, 0, {0}, 801},   {Qt::Key_Down, 3, {3}, 802}, {Qt::Key_Down, 4, {}, 802},
+        {Qt::Key_Down, 6, {6}, 803},   {Qt::Key_Down, 6, {6}, -1},  {Qt::Key_Up, 4, {}, 802},
+        {Qt::Key_Up, 3, {3}, 802},     {Qt::Key_Up, 0, {0}, 801},   {Qt::Key_End, 6, {6}, 803},
+        {Qt::Key_Home, 0, {0}, 801},   {Qt::Key_PageDown, 6, {6}, 803}, {Qt::Key_PageUp, 0, {0}, 801},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << "key " << s.key << " to row " << s.selected);
+        ASSERT_EQ(press(s.key), s.selected);
+        EXPECT_EQ(painted(), s.painted);
+        // The team row shown asks for its logos again as the rows are reloaded; the selection
+        // reaches the screen once, with the row's record.
+        std::vector<int> records;
+        for (const TCall& c : calls)
+            if (c.code == GridCallback::Selected)
+                records.push_back(c.record);
+        EXPECT_EQ(records, s.record < 0 ? std::vector<int>{} : std::vector<int>{s.record});
+    }
 }
 
 TEST_F(ResultGridTest, TheAnalysisModeActsOnNothing)

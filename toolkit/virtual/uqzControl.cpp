@@ -996,11 +996,30 @@ void TCustomVirtualControl::Navigate(int Direction)
     }
 }
 
+int TCustomVirtualControl::ShownFrom(int Index, bool Forward)
+{
+    if (Index < 0 || Index >= ItemCount())
+        return -1;
+    // A hidden run leaves Index on its far end; the row after it is shown.
+    if (!ItemVisible(Index, Forward))
+        Index += Forward ? 1 : -1;
+    return Index >= 0 && Index < ItemCount() ? Index : -1;
+}
+
+int TCustomVirtualControl::TopShowingLast(int Index)
+{
+    return Index - (FVisibleRows - 1);
+}
+
+// The selection steps over rows the grid hides: a selected row that is not shown would be no
+// selection the member could see.
+
 void TCustomVirtualControl::NavUp()
 {
     if (FScrollType == stSelection) {
-        if (FSelected > 0) {
-            SetSelected(FSelected - 1);
+        const int prior = FSelected > 0 ? ShownFrom(FSelected - 1, false) : -1;
+        if (prior >= 0) {
+            SetSelected(prior);
             if (!IsItemOnScreen(FSelected))
                 ScrollTo(FSelected);
             else
@@ -1016,10 +1035,11 @@ void TCustomVirtualControl::NavUp()
 void TCustomVirtualControl::NavDown()
 {
     if (FScrollType == stSelection) {
-        if (FSelected < ItemCount() - 1) {
-            SetSelected(FSelected + 1);
+        const int next = ShownFrom(FSelected + 1, true);
+        if (next >= 0) {
+            SetSelected(next);
             if (!IsItemOnScreen(FSelected))
-                ScrollTo(FSelected - (FVisibleRows - 1));
+                ScrollTo(TopShowingLast(FSelected));
             else
                 Reload();
         }
@@ -1034,10 +1054,10 @@ void TCustomVirtualControl::NavPageUp()
 {
     if (FScrollType == stSelection) {
         if (FSelected - FVisibleRows < 0) {
-            SetSelected(0);
+            SetSelected(ShownFrom(0, true));
         } else {
             ScrollTo(FTopIndex - PageCount());
-            SetSelected(FTopIndex);
+            SetSelected(ShownFrom(FTopIndex, true));
         }
         if (!IsItemOnScreen(FSelected))
             ScrollTo(FSelected);
@@ -1049,14 +1069,14 @@ void TCustomVirtualControl::NavPageUp()
 void TCustomVirtualControl::NavPageDown()
 {
     if (FScrollType == stSelection) {
-        if (ItemCount() - 1 < FSelected + FVisibleRows) {
-            SetSelected(ItemCount() - 1);
+        if (LastIndex() < FSelected + FVisibleRows) {
+            SetSelected(LastIndex());
         } else {
             ScrollTo(FTopIndex + FVisibleRows);
-            SetSelected(FTopIndex + FVisibleRows - 1);
+            SetSelected(ShownFrom(FTopIndex + FVisibleRows - 1, false));
         }
         if (!IsItemOnScreen(FSelected))
-            ScrollTo(FSelected - (FVisibleRows - 1));
+            ScrollTo(TopShowingLast(FSelected));
     } else {
         ScrollTo(FTopIndex + FVisibleRows);
     }
@@ -1065,14 +1085,14 @@ void TCustomVirtualControl::NavPageDown()
 void TCustomVirtualControl::NavHome()
 {
     if (FScrollType == stSelection)
-        SetSelected(0);
+        SetSelected(ShownFrom(0, true));
     ScrollTo(0);
 }
 
 void TCustomVirtualControl::NavEnd()
 {
     if (FScrollType == stSelection)
-        SetSelected(ItemCount() - 1);
+        SetSelected(LastIndex());
     ScrollTo(MaxTopIndex());
 }
 

@@ -236,6 +236,8 @@ protected:
     virtual TVirtualFrame* CreateFrame(qint32 TypeID);
     // The layout of rows of differing heights; the uniform control has none.
     virtual void LayOutVariable() {}
+    // The top row from which the rows down to Index fill the screen, Index the last of them.
+    virtual int TopShowingLast(int Index);
 
     // ---- machinery for derived lists ----
     // Places the container, the scroll bar and the client panel; the grid adds its fixed frames.
@@ -261,6 +263,9 @@ protected:
     void Include(TVirtualState Flags) { FUpdateState |= Flags; }
     void Exclude(TVirtualState Flags) { FUpdateState &= TVirtualState(~Flags); }
     bool Has(TVirtualState Flags) const { return (FUpdateState & Flags) != 0; }
+    // Index when that row is shown, else the nearest shown row beyond it in the direction of
+    // travel; -1 when there is none (Index outside the rows included).
+    int ShownFrom(int Index, bool Forward);
 
     // Key, character and wheel input arriving at the hidden edit.
     void EditKeyDown(QKeyEvent* Event);
