@@ -18,6 +18,7 @@
 #include "uiMember.h"
 #include "uiMenuCaption.h"
 #include "uiMenuOption.h"
+#include "uiOverview.h"
 #include "uiSearch.h"
 #include "uqzColours.h"
 #include "uqzGroupBar.h"
@@ -31,6 +32,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -723,6 +725,78 @@ TEST_F(MainFormTest, HelpWebsiteAndTheColourSequence)
     EXPECT_TRUE(form->KeyBuffer.isEmpty());
     TfrmMain::DeveloperTest = savedTest;
     TfrmMain::RunModal = savedModal;
+}
+
+// The key events of keys other than the modifiers that reach a control past the application's
+// filters, as "Ctrl+Shift+U" texts.
+class TKeySpy : public QObject {
+public:
+    explicit TKeySpy(QObject* control) : QObject(control) { control->installEventFilter(this); }
+    std::string Seen() const { return seen.join(QLatin1Char(' ')).toStdString(); }
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease &&
+            event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() != Qt::Key_Shift && ke->key() != Qt::Key_Control)
+            seen << QKeySequence(ke->keyCombination()).toString();
+        return false;
+    }
+};
+
+// The access code typed with the focus in the Overview's Records field: the form takes every
+// key of it, so that none reaches the field (on X11 the spin box empties itself on
+// Ctrl+Shift+U, which the offscreen platform does not do) and the field shows what it showed,
+// on a developer's machine (the dialog opens) and on any other (nothing opens).
+TEST_F(MainFormTest, TheAccessCodeLeavesTheFocusedEditAsItWas)
+{
+    BuildForm();
+    TfmeClientBase* client = form->ClientFrame;
+    client->SendEvent(form.get(), TOwnerCode::Activated);
+    TfmeEntry* entry = client->EntryArea;
+    ASSERT_TRUE(RunUntil([&] { return entry->pnlMemberLogin->y() == 0 && entry->edMemberName->isVisible(); }));
+    entry->edMemberName->setText(QStringLiteral("demo"));
+    entry->edMemberPassword->setText(QStringLiteral("demo"));
+    Click(entry->bnMemberLogin);
+    ASSERT_EQ(client->GetCurrentArea(), client->MemberArea);
+    auto* overview = qobject_cast<TfmeOverview*>(client->MemberArea->Screen(TMemberScreen::Overview));
+    ASSERT_NE(overview, nullptr);
+    ASSERT_EQ(client->MemberArea->CurrentScreen(), overview);
+    QSpinBox* records = overview->edRecords;
+    form->activateWindow();
+    records->setFocus();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::focusWidget() == records; }));
+    records->selectAll();
+    QTest::keyClicks(records, QStringLiteral("25"));
+    ASSERT_EQ(records->text(), QStringLiteral("25"));
+
+    int dialogs = 0;
+    const auto savedTest = TfrmMain::DeveloperTest;
+    const auto savedModal = TfrmMain::RunModal;
+    TfrmMain::RunModal = [&](QDialog*) { ++dialogs; };
+    for (bool developer : {false, true}) {
+        SCOPED_TRACE(developer ? "a developer's machine" : "a member's machine");
+        TfrmMain::DeveloperTest = [developer] { return developer; };
+        QTest::keyClick(records, Qt::Key_Escape);
+        TKeySpy spy(records);
+        QTest::keyClicks(records, QStringLiteral("TWEAKHUESX"), Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(dialogs, developer ? 1 : 0);
+        EXPECT_EQ(spy.Seen(), "");
+        EXPECT_EQ(records->text(), QStringLiteral("25"));
+        EXPECT_EQ(QApplication::focusWidget(), records);
+    }
+    TfrmMain::DeveloperTest = savedTest;
+    TfrmMain::RunModal = savedModal;
+    // Keys that are no part of the code still reach the field.
+    TKeySpy spy(records);
+    QTest::keyClick(records, Qt::Key_Backspace);
+    QTest::keyClick(records, Qt::Key_7, Qt::ControlModifier);
+    EXPECT_EQ(spy.Seen(), "Backspace Backspace Backspace Ctrl+7 Ctrl+7 Ctrl+7");   // shortcut check, press, release
+    EXPECT_EQ(records->text(), QStringLiteral("2"));
 }
 
 TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
