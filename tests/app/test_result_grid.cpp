@@ -16,7 +16,9 @@
 #include "uZVKScreen.h"
 #include "uqzStrings.h"
 #include "uqzTerminate.h"
+#include "support_pdf.h"
 #include "support_picture.h"
+#include "support_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -759,6 +762,68 @@ TEST_F(ResultGridTest, PrintingFollowsTheMode)
     EXPECT_GT(print(GridMode::Overview, "overview.pdf").size(), 0);
     EXPECT_GT(print(GridMode::History, "history.pdf").size(), 0);
     EXPECT_FALSE(print(GridMode::Analysis, "analysis.pdf").exists());
+}
+
+// A Search list printed to a PDF printer from a window of the design width and from a
+// maximised one: the page carries the list as shown, every column of it, inside the page's
+// printable part; at the design width it is scaled by the whole factor of printer dots per
+// screen pixel, and the wide list is shrunk to the page's width with its proportions kept. The
+// job is named after the program and the screen.
+TEST_F(ResultGridTest, APrintFitsThePageAtTheDesignWidthAndMaximised)
+{
+    const auto rows = Packed({SearchRow(901, "Premier League", "1.95", "0", "0"), SearchRow(902, "Cup", "2.10", "1", "0"),
+                              SearchRow(903, "Serie A", "2.05", "0", "1")});
+    Fill(GridMode::Search, GridRowType::Search, rows, new TfmeSearchHeader);
+    grid->ScreenTitle = QStringLiteral("Search");
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QSize window;
+        bool wholeFactor;
+    } cases[] = {{"design width", {661, 400}, true}, {"maximised", {1600, 960}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->resize(c.window);
+        ASSERT_TRUE(RunUntil([&] { return grid->size() == c.window; }));
+        const QString file = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        grid->Printer = &printer;
+        Click(pager->bnPrint);
+        grid->Printer = nullptr;
+        QFile pdf(file);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const TPdfPage page = ReadPdfPage(pdf.readAll());
+
+        EXPECT_EQ(page.Title.toStdString(), "Kestrano - Search");
+        ASSERT_EQ(page.Pictures.size(), 1u);
+        const TPdfPicture& picture = page.Pictures[0];
+        // The picture is the list as the window shows it, from its left edge to its right.
+        const QRect area = grid->gdMain->PrintArea(QMargins());
+        EXPECT_EQ(area.width(), grid->gdMain->Container()->width());
+        const QImage shown = grid->gdMain->Container()->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(picture.Image == shown) << "printed " << picture.Image.width() << "x" << picture.Image.height()
+                                            << ", shown " << shown.width() << "x" << shown.height();
+        // It lies inside the printable part of the page.
+        const QRectF printable = printer.pageLayout().paintRect(QPageLayout::Point);
+        EXPECT_GE(picture.Place.left(), printable.left() - 0.01);
+        EXPECT_GE(picture.Place.top(), printable.top() - 0.01);
+        EXPECT_LE(picture.Place.right(), printable.right() + 0.01);
+        EXPECT_LE(picture.Place.bottom(), printable.bottom() + 0.01);
+        // In printer dots: the whole factor where it fits, else the page's width.
+        const double dots = printer.resolution() / 72.0;
+        const int factor = printer.resolution() / grid->gdMain->logicalDpiX();
+        ASSERT_GT(factor, 1);
+        if (c.wholeFactor) {
+            EXPECT_NEAR(picture.Place.width() * dots, area.width() * factor, 0.5);
+            EXPECT_NEAR(picture.Place.height() * dots, area.height() * factor, 0.5);
+        } else {
+            EXPECT_GT(area.width() * factor, printable.width() * dots);
+            EXPECT_NEAR(picture.Place.width(), printable.width(), 0.1);
+            EXPECT_NEAR(picture.Place.width() / picture.Place.height(), double(area.width()) / area.height(), 0.01);
+        }
+    }
 }
 
 TEST_F(ResultGridTest, APrinterThatCannotStartIsTold)

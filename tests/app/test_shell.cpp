@@ -5,6 +5,7 @@
 // log-out with a picture of the main window.
 #include "app_session.h"
 #include "support_browser.h"
+#include "support_pdf.h"
 #include "support_picture.h"
 #include "support_wait.h"
 
@@ -12,6 +13,8 @@
 #include "uiBase.h"
 #include "uiCustomer.h"
 #include "uiEntry.h"
+#include "uiGrid.h"
+#include "uiGridHeader.h"
 #include "uHTMLHint.h"
 #include "uiHistory.h"
 #include "uiMain.h"
@@ -30,8 +33,10 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QTest>
 
@@ -423,6 +428,38 @@ TEST_F(ShellTest, MovingBetweenScreensThroughTheMenu)
     EXPECT_TRUE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Trade), 0));
     EXPECT_FALSE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Profile), 0));
     EXPECT_FALSE(area->menuScreens->IsContracted(area->MenuIndex(TMenuEntry::Performance), 0));
+}
+
+// The Print button of the list prints a job named after the program and the screen shown.
+TEST_F(ShellTest, APrintedListIsNamedAfterItsScreen)
+{
+    Build();
+    LogIn();
+    TfmeMember* area = Member();
+    QTemporaryDir dir;
+    auto printedTitle = [&](const QString& name) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(name + QStringLiteral(".pdf")));
+        area->Grid->Printer = &printer;
+        auto* pager = qobject_cast<TfmeGridHeader*>(area->Grid->gdMain->OuterHeader());
+        EXPECT_NE(pager, nullptr);
+        if (pager)
+            Click(pager->bnPrint);
+        area->Grid->Printer = nullptr;
+        QFile pdf(printer.outputFileName());
+        EXPECT_TRUE(pdf.open(QIODevice::ReadOnly)) << name.toStdString();
+        return ReadPdfPage(pdf.readAll()).Title.toStdString();
+    };
+    ASSERT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::Overview));
+    EXPECT_EQ(printedTitle(QStringLiteral("overview")), "Kestrano - Overview");
+    const int history = area->MenuIndex(TMenuEntry::History);
+    ASSERT_GE(history, 0);
+    auto* option = dynamic_cast<TMenuOption*>(area->menuScreens->GetItem(history).Frame);
+    ASSERT_NE(option, nullptr);
+    Click(option->bnOption);
+    ASSERT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::History));
+    EXPECT_EQ(printedTitle(QStringLiteral("history")), "Kestrano - History");
 }
 
 TEST_F(ShellTest, AMenuEntryWithoutAScreenStaysListedAndOpensNothing)

@@ -3,6 +3,7 @@
 #include "uqzGlobals.h"
 #include "uqzWidgets.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -1168,30 +1169,58 @@ QRect TCustomVirtualControl::PrintArea(const QMargins& Margins) const
     return QRect(Margins.left(), Margins.top(), std::max(w, 0), std::max(h, 0));
 }
 
-void TCustomVirtualControl::RenderList(QPainter& Painter, const QMargins& Margins, int FactorX, int FactorY)
+QRect TCustomVirtualControl::PrintTarget(const QSize& Picture, int FactorX, int FactorY, const QSize& Page)
+{
+    const QSize scaled(Picture.width() * FactorX, Picture.height() * FactorY);
+    if (Page.isEmpty() || (scaled.width() <= Page.width() && scaled.height() <= Page.height()))
+        return QRect(QPoint(0, 0), scaled);
+    // A maximised list is wider than the page at the screen's own scale; a whole factor of one
+    // would still lose its right-hand columns, so the picture shrinks to the page instead.
+    return QRect(QPoint(0, 0), scaled.scaled(Page, Qt::KeepAspectRatio));
+}
+
+QImage TCustomVirtualControl::CaptureList(const QMargins& Margins)
 {
     const QRect area = PrintArea(Margins);
     if (area.isEmpty())
-        return;
+        return {};
     // The control's own drawing of the rows, not a copy of the screen, so that nothing lying
     // over the control gets printed with it.
+    const qreal ratio = devicePixelRatioF();
+    QImage picture(area.size() * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    FContainer->render(&painter, QPoint(0, 0), QRegion(area), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return picture;
+}
+
+void TCustomVirtualControl::RenderList(QPainter& Painter, const QMargins& Margins, int FactorX, int FactorY,
+                                       const QSize& Page)
+{
+    const QImage picture = CaptureList(Margins);
+    if (picture.isNull())
+        return;
+    const QRect target = PrintTarget(picture.deviceIndependentSize().toSize(), FactorX, FactorY, Page);
     Painter.save();
-    Painter.scale(FactorX, FactorY);
-    Painter.setClipRect(QRect(QPoint(0, 0), area.size()));
-    FContainer->render(&Painter, QPoint(0, 0), QRegion(area),
-                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    // Kept lossless: a printed list is text and thin rules, which JPEG would blur.
+    Painter.setRenderHint(QPainter::LosslessImageRendering);
+    Painter.drawImage(target, picture);
     Painter.restore();
 }
 
 void TCustomVirtualControl::PrintList(const QMargins& Margins, QPrinter& Printer)
 {
+    if (!PrintJobName.isEmpty())
+        Printer.setDocName(PrintJobName);
     const int fx = PrintFactor(Printer.logicalDpiX(), logicalDpiX());
     const int fy = PrintFactor(Printer.logicalDpiY(), logicalDpiY());
     QPainter painter;
     if (!painter.begin(&Printer))
         throw Exception(QStringLiteral("The printer could not be started."));
     try {
-        RenderList(painter, Margins, fx, fy);
+        // The painter starts at the corner of the page's printable part, which is the printer's size.
+        RenderList(painter, Margins, fx, fy, QSize(Printer.width(), Printer.height()));
     } catch (...) {
         painter.end();
         throw;
