@@ -6,13 +6,17 @@
 
 #include "../core/protocol_wire.h"
 #include "support_gateway.h"
+#include "support_wait.h"
 #include "uZVKCodes.h"
 #include "uZVKScreen.h"
 #include "uqzBase.h"
+#include "uiBase.h"
+#include "uiEntry.h"
 #include "uqzStateButton.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -40,6 +44,18 @@ inline void ClickWidget(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPo
     if (auto* b = qobject_cast<TStateButton*>(w))
         w = b->Face();
     QTest::mouseClick(w, button, {}, at.isNull() ? w->rect().center() : at);
+}
+
+// The main window's activation arms the entry area's login panel; the sample member logs in on
+// it as a person would.
+inline void LogInOnTheEntryPanel(QWidget* form, TfmeClientBase* client)
+{
+    client->SendEvent(form, TOwnerCode::Activated);
+    TfmeEntry* entry = client->EntryArea;
+    ASSERT_TRUE(RunUntil([&] { return entry->pnlMemberLogin->y() == 0 && entry->edMemberName->isVisible(); }));
+    entry->edMemberName->setText(QStringLiteral("demo"));
+    entry->edMemberPassword->setText(QStringLiteral("demo"));
+    ClickWidget(entry->bnMemberLogin);
 }
 
 // Records per page as the member types them, and what a closing request must send for each:

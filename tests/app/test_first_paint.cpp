@@ -199,12 +199,7 @@ TEST_F(FirstPaintTest, TheChartsComeWithTheScreensThatShowThem)
     // The member logs in, and opens the Analysis screen: its two charts are there, each filling
     // its place, the pie on show.
     TfmeClientBase* client = form->ClientFrame;
-    client->SendEvent(form.get(), TOwnerCode::Activated);
-    TfmeEntry* entry = client->EntryArea;
-    ASSERT_TRUE(RunUntil([&] { return entry->pnlMemberLogin->y() == 0 && entry->edMemberName->isVisible(); }));
-    entry->edMemberName->setText(QStringLiteral("demo"));
-    entry->edMemberPassword->setText(QStringLiteral("demo"));
-    ClickWidget(entry->bnMemberLogin);
+    LogInOnTheEntryPanel(form.get(), client);
     ASSERT_EQ(client->GetCurrentArea(), member);
     auto* analysis = dynamic_cast<TfmeAnalysis*>(member->Screen(TMemberScreen::Analysis));
     ASSERT_NE(analysis, nullptr);

@@ -793,12 +793,7 @@ TEST_F(MainFormTest, TheAccessCodeLeavesTheFocusedEditAsItWas)
 {
     BuildForm();
     TfmeClientBase* client = form->ClientFrame;
-    client->SendEvent(form.get(), TOwnerCode::Activated);
-    TfmeEntry* entry = client->EntryArea;
-    ASSERT_TRUE(RunUntil([&] { return entry->pnlMemberLogin->y() == 0 && entry->edMemberName->isVisible(); }));
-    entry->edMemberName->setText(QStringLiteral("demo"));
-    entry->edMemberPassword->setText(QStringLiteral("demo"));
-    Click(entry->bnMemberLogin);
+    LogInOnTheEntryPanel(form.get(), client);
     ASSERT_EQ(client->GetCurrentArea(), client->MemberArea);
     auto* overview = qobject_cast<TfmeOverview*>(client->MemberArea->Screen(TMemberScreen::Overview));
     ASSERT_NE(overview, nullptr);
@@ -844,13 +839,8 @@ TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
     EXPECT_FALSE(client->HelpPath().isEmpty());
     EXPECT_FALSE(VisibleFlag(form->bnLogout));
 
-    // The activation arms the login panel.
-    client->SendEvent(form.get(), TOwnerCode::Activated);
     TfmeEntry* entry = client->EntryArea;
-    ASSERT_TRUE(RunUntil([&] { return entry->pnlMemberLogin->y() == 0 && entry->edMemberName->isVisible(); }));
-    entry->edMemberName->setText(QStringLiteral("demo"));
-    entry->edMemberPassword->setText(QStringLiteral("demo"));
-    Click(entry->bnMemberLogin);
+    LogInOnTheEntryPanel(form.get(), client);
 
     ASSERT_EQ(client->GetCurrentArea(), client->MemberArea);
     TfmeMember* member = client->MemberArea;
