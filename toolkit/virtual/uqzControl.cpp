@@ -1174,8 +1174,8 @@ QRect TCustomVirtualControl::PrintTarget(const QSize& Picture, int FactorX, int 
     const QSize scaled(Picture.width() * FactorX, Picture.height() * FactorY);
     if (Page.isEmpty() || (scaled.width() <= Page.width() && scaled.height() <= Page.height()))
         return QRect(QPoint(0, 0), scaled);
-    // A maximised list is wider than the page at the screen's own scale; a whole factor of one
-    // would still lose its right-hand columns, so the picture shrinks to the page instead.
+    // A maximised list is wider than the page at the whole factor: rather than lose its
+    // right-hand columns off the page, the picture shrinks to fit it.
     return QRect(QPoint(0, 0), scaled.scaled(Page, Qt::KeepAspectRatio));
 }
 
