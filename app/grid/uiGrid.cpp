@@ -96,6 +96,8 @@ void TfmeGrid::PrintGrid()
     QMargins margins;
     if (!PrintMargins(Mode, margins))
         return;
+    gdMain->PrintJobName = ScreenTitle.isEmpty() ? ApplicationTitle()
+                                                 : ApplicationTitle() + QStringLiteral(" - ") + ScreenTitle;
     try {
         if (Printer)
             gdMain->PrintList(margins, *Printer);

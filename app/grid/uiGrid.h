@@ -43,6 +43,8 @@ public:
 
     // The printer the list goes to; the default printer when none.
     QPrinter* Printer = nullptr;
+    // The title of the screen the list is shown on, which names its print job.
+    QString ScreenTitle;
 
     // ---- handlers of gdMain ----
     void gdMainAfterSelected(TCustomVirtualControl* Sender);

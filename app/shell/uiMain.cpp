@@ -98,16 +98,23 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
         // Once per key: for the widget the key goes to, not again for its parents.
         QWidget* focus = QApplication::focusWidget();
-        if (w && w->window() == form_ && (focus ? w == focus : w == form_)) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            form_->FormKeyDown(ke->key(), ke->modifiers());
-        }
-        return false;
+        if (!w || w->window() != form_ || (focus ? w != focus : w != form_))
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (type == QEvent::KeyPress)
+            return form_->FormKeyDown(ke->key(), ke->modifiers());
+        // The access code's keys are the form's alone: no shortcut takes them on the way down
+        // and no control sees them come up.
+        if (!TfrmMain::IsCodeKey(ke->key(), ke->modifiers()))
+            return false;
+        ke->accept();
+        return true;
     }
 
 private:
@@ -460,20 +467,27 @@ void TfrmMain::timerClearTimer()
 
 // ---- keys, activation and closing ----
 
-void TfrmMain::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
+bool TfrmMain::IsCodeKey(int Key, Qt::KeyboardModifiers Shift)
+{
+    return (Shift & Qt::ControlModifier) && (Shift & Qt::ShiftModifier) && Key >= 48 && Key <= 90;
+}
+
+bool TfrmMain::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
 {
     if (Key == Qt::Key_Escape) {
         KeyBuffer.clear();
-        return;
+        return false;
     }
-    const bool ctrlShift = (Shift & Qt::ControlModifier) && (Shift & Qt::ShiftModifier);
-    if (!ctrlShift || Key < 48 || Key > 90)
-        return;
+    if (!IsCodeKey(Key, Shift))
+        return false;
+    // Whether or not the code opens anything here, the key is part of it: an edit with the
+    // focus would take Ctrl+Shift+U as delete-line.
     KeyBuffer += QChar(Key);
     if (DeveloperTest && DeveloperTest() && KeyBuffer == QString::fromUtf8(Config::ColourDialogCode())) {
         ShowColourDialog();
         KeyBuffer.clear();
     }
+    return true;
 }
 
 void TfrmMain::ShowColourDialog()

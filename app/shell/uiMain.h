@@ -65,8 +65,11 @@ public:
     void MainFormEvent(QObject* Sender, int Code);
     void ShowStatusMessage(QObject* Sender);
     void ShowColourDialog();
-    // The key handling of the form, which sees every key before its controls do.
-    void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    // The key handling of the form, which sees every key before its controls do; true when
+    // the form keeps the key, so that no control gets it.
+    bool FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    // Ctrl+Shift with "0" to "Z": the keys the colour dialog's access code is typed with.
+    static bool IsCodeKey(int Key, Qt::KeyboardModifiers Shift);
 
     // The text colour of the status bar at a fade position (0 to 1000).
     static TColour FadeColourAt(int Position);

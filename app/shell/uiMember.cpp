@@ -400,6 +400,7 @@ void TfmeMember::HideFrame()
 void TfmeMember::SetTitle(const QString& Title)
 {
     lblTitle->setText(Title);
+    Grid->ScreenTitle = Title;
 }
 
 void TfmeMember::ChooseFirstScreen()

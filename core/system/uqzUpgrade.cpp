@@ -65,6 +65,14 @@ void StartTransfer(TTransfer& t, const QByteArray& url, long timeoutSeconds)
     Curl::easy_setopt(h, CURLOPT_ERRORBUFFER, t.error);
 }
 
+// The connection ended before the whole body had come: the server or the network let go, and
+// the same download may well go through the next time.
+QString Interrupted(const QString& what)
+{
+    return what + QStringLiteral(" was not downloaded completely: the download was interrupted. "
+                                 "Please try again.");
+}
+
 // Runs the transfer; raises with what went wrong, including a reply other than 200 and a body
 // shorter or longer than its announced length.
 void FinishTransfer(TTransfer& t, CURLcode rc, qint64 received, const QString& what)
@@ -73,6 +81,8 @@ void FinishTransfer(TTransfer& t, CURLcode rc, qint64 received, const QString& w
     if (rc == CURLE_OPERATION_TIMEDOUT)
         throw EUpgradeError(what + QStringLiteral(" could not be downloaded in time: ")
                             + TransferFailure(rc, t.error));
+    if (rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR)
+        throw EUpgradeError(Interrupted(what));
     if (rc != CURLE_OK)
         throw EUpgradeError(what + QStringLiteral(" could not be downloaded: ")
                             + TransferFailure(rc, t.error));
@@ -83,17 +93,30 @@ void FinishTransfer(TTransfer& t, CURLcode rc, qint64 received, const QString& w
                             + QString::number(status));
     curl_off_t announced = -1;
     Curl::easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (announced >= 0 && received < announced)
+        throw EUpgradeError(Interrupted(what));
     if (announced >= 0 && announced != received)
         throw EUpgradeError(what + QStringLiteral(" is incomplete: ") + QString::number(received)
                             + QStringLiteral(" of ") + QString::number(announced)
                             + QStringLiteral(" bytes arrived."));
 }
 
+// A size as a member reads it: whole mebibytes or kibibytes where it is one, else bytes.
+QString SizeText(qint64 bytes)
+{
+    constexpr qint64 KiB = 1024, MiB = KiB * 1024;
+    if (bytes > 0 && bytes % MiB == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / MiB);
+    if (bytes > 0 && bytes % KiB == 0)
+        return QStringLiteral("%1 KiB").arg(bytes / KiB);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
 EUpgradeError TooLarge(qint64 limit)
 {
-    return EUpgradeError(QStringLiteral("The update was refused: it is larger than the %1 bytes "
+    return EUpgradeError(QStringLiteral("The update was refused: it is larger than the %1 "
                                         "an update may have.")
-                             .arg(limit));
+                             .arg(SizeText(limit)));
 }
 
 struct TFileSink {

@@ -6,13 +6,17 @@
 
 #include "../core/protocol_wire.h"
 #include "support_gateway.h"
+#include "support_wait.h"
 #include "uZVKCodes.h"
 #include "uZVKScreen.h"
 #include "uqzBase.h"
+#include "uiBase.h"
+#include "uiEntry.h"
 #include "uqzStateButton.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 

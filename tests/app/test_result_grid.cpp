@@ -17,7 +17,9 @@
 #include "uqzStrings.h"
 #include "uqzTerminate.h"
 #include "painted.h"
+#include "support_pdf.h"
 #include "support_picture.h"
+#include "support_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -642,6 +646,64 @@ TEST_F(ResultGridTest, SearchOddsButtonsShowAndFlipTheirState)
     EXPECT_GT(InkIn(searched, PlaceIn(host.get(), second->bnDraw)), 5);
 }
 
+// The keyboard over Search rows whose team rows are contracted, one opened: Ctrl with the
+// arrows, page and end keys selects rows that are shown, and the event row selected is the one
+// painted in the selection's grey, its record going to the screen.
+TEST_F(ResultGridTest, SelectionKeysSelectOnlyShownRows)
+{
+    const auto rows = Packed({SearchRow(801, "Premier League", "1.95", "0", "0"), SearchRow(802, "Cup", "2.10", "0", "0"),
+                              SearchRow(803, "Serie A", "2.05", "0", "0")});
+    Fill(GridMode::Search, GridRowType::Search, rows, new TfmeSearchHeader);
+    TVirtualGrid* g = grid->gdMain;
+    ASSERT_EQ(g->ItemCount(), 9);   // each event followed by its home and away team rows
+    g->Expand(3, 1, false);
+    ASSERT_EQ(IndexOf(GridRowType::Search + GridRowType::HomeTeam, 1), 4);
+    const int events[] = {0, 3, 6};
+    const QColor grey = ToQColor(GridColours::Selected);
+    auto press = [&](Qt::Key key) {
+        calls.clear();
+        QTest::keyClick(g->HiddenEdit(), key, Qt::ControlModifier);
+        return g->Selected();
+    };
+    // The event rows painted selected: most of the Home cell in the selection's grey.
+    auto painted = [&] {
+        const QImage shot = Screenshot("result_grid_keys");
+        std::vector<int> out;
+        for (int e : events) {
+            auto* row = FrameOf<TfmeSearchRow>(e);
+            if (!row)
+                continue;
+            const QRect cell = PlaceIn(host.get(), row->pnlHome);
+            if (PixelsNear(shot, cell, grey, 2) > cell.width() * cell.height() / 2)
+                out.push_back(e);
+        }
+        return out;
+    };
+    const struct {
+        Qt::Key key;
+        int selected;
+        std::vector<int> painted;
+        int record;
+    } steps[] = {
+        {Qt::Key_Down, 0, {0}, 801},   {Qt::Key_Down, 3, {3}, 802}, {Qt::Key_Down, 4, {}, 802},
+        {Qt::Key_Down, 6, {6}, 803},   {Qt::Key_Down, 6, {6}, -1},  {Qt::Key_Up, 4, {}, 802},
+        {Qt::Key_Up, 3, {3}, 802},     {Qt::Key_Up, 0, {0}, 801},   {Qt::Key_End, 6, {6}, 803},
+        {Qt::Key_Home, 0, {0}, 801},   {Qt::Key_PageDown, 6, {6}, 803}, {Qt::Key_PageUp, 0, {0}, 801},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << "key " << s.key << " to row " << s.selected);
+        ASSERT_EQ(press(s.key), s.selected);
+        EXPECT_EQ(painted(), s.painted);
+        // The team row shown asks for its logos again as the rows are reloaded; the selection
+        // reaches the screen once, with the row's record.
+        std::vector<int> records;
+        for (const TCall& c : calls)
+            if (c.code == GridCallback::Selected)
+                records.push_back(c.record);
+        EXPECT_EQ(records, s.record < 0 ? std::vector<int>{} : std::vector<int>{s.record});
+    }
+}
+
 TEST_F(ResultGridTest, TheAnalysisModeActsOnNothing)
 {
     const auto rows = Packed({OverviewRow(801, "Rovers", "United", true, "1")});
@@ -731,6 +793,68 @@ TEST_F(ResultGridTest, PrintingFollowsTheMode)
     EXPECT_GT(print(GridMode::Overview, "overview.pdf").size(), 0);
     EXPECT_GT(print(GridMode::History, "history.pdf").size(), 0);
     EXPECT_FALSE(print(GridMode::Analysis, "analysis.pdf").exists());
+}
+
+// A Search list printed to a PDF printer from a window of the design width and from a
+// maximised one: the page carries the list as shown, every column of it, inside the page's
+// printable part; at the design width it is scaled by the whole factor of printer dots per
+// screen pixel, and the wide list is shrunk to the page's width with its proportions kept. The
+// job is named after the program and the screen.
+TEST_F(ResultGridTest, APrintFitsThePageAtTheDesignWidthAndMaximised)
+{
+    const auto rows = Packed({SearchRow(901, "Premier League", "1.95", "0", "0"), SearchRow(902, "Cup", "2.10", "1", "0"),
+                              SearchRow(903, "Serie A", "2.05", "0", "1")});
+    Fill(GridMode::Search, GridRowType::Search, rows, new TfmeSearchHeader);
+    grid->ScreenTitle = QStringLiteral("Search");
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QSize window;
+        bool wholeFactor;
+    } cases[] = {{"design width", {661, 400}, true}, {"maximised", {1600, 960}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->resize(c.window);
+        ASSERT_TRUE(RunUntil([&] { return grid->size() == c.window; }));
+        const QString file = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        grid->Printer = &printer;
+        Click(pager->bnPrint);
+        grid->Printer = nullptr;
+        QFile pdf(file);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const TPdfPage page = ReadPdfPage(pdf.readAll());
+
+        EXPECT_EQ(page.Title.toStdString(), "Kestrano - Search");
+        ASSERT_EQ(page.Pictures.size(), 1u);
+        const TPdfPicture& picture = page.Pictures[0];
+        // The picture is the list as the window shows it, from its left edge to its right.
+        const QRect area = grid->gdMain->PrintArea(QMargins());
+        EXPECT_EQ(area.width(), grid->gdMain->Container()->width());
+        const QImage shown = grid->gdMain->Container()->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(picture.Image == shown) << "printed " << picture.Image.width() << "x" << picture.Image.height()
+                                            << ", shown " << shown.width() << "x" << shown.height();
+        // It lies inside the printable part of the page.
+        const QRectF printable = printer.pageLayout().paintRect(QPageLayout::Point);
+        EXPECT_GE(picture.Place.left(), printable.left() - 0.01);
+        EXPECT_GE(picture.Place.top(), printable.top() - 0.01);
+        EXPECT_LE(picture.Place.right(), printable.right() + 0.01);
+        EXPECT_LE(picture.Place.bottom(), printable.bottom() + 0.01);
+        // In printer dots: the whole factor where it fits, else the page's width.
+        const double dots = printer.resolution() / 72.0;
+        const int factor = printer.resolution() / grid->gdMain->logicalDpiX();
+        ASSERT_GT(factor, 1);
+        if (c.wholeFactor) {
+            EXPECT_NEAR(picture.Place.width() * dots, area.width() * factor, 0.5);
+            EXPECT_NEAR(picture.Place.height() * dots, area.height() * factor, 0.5);
+        } else {
+            EXPECT_GT(area.width() * factor, printable.width() * dots);
+            EXPECT_NEAR(picture.Place.width(), printable.width(), 0.1);
+            EXPECT_NEAR(picture.Place.width() / picture.Place.height(), double(area.width()) / area.height(), 0.01);
+        }
+    }
 }
 
 TEST_F(ResultGridTest, APrinterThatCannotStartIsTold)

@@ -5,8 +5,10 @@
 // blink, the room made for the help panel, and a whole run from login to log-out with a picture
 // of the main window.
 #include "app_session.h"
+#include "main_window.h"
 #include "shared_grid.h"
 #include "support_browser.h"
+#include "support_pdf.h"
 #include "support_picture.h"
 #include "support_wait.h"
 
@@ -14,6 +16,8 @@
 #include "uiBase.h"
 #include "uiCustomer.h"
 #include "uiEntry.h"
+#include "uiGrid.h"
+#include "uiGridHeader.h"
 #include "uHTMLHint.h"
 #include "uiHistory.h"
 #include "uiMain.h"
@@ -48,8 +52,10 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -511,6 +517,38 @@ TEST_F(ShellTest, TheNextMemberStartsFromTheirOwnSettings)
     expectSeen(demos);
 }
 
+// The Print button of the list prints a job named after the program and the screen shown.
+TEST_F(ShellTest, APrintedListIsNamedAfterItsScreen)
+{
+    Build();
+    LogIn();
+    TfmeMember* area = Member();
+    QTemporaryDir dir;
+    auto printedTitle = [&](const QString& name) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(name + QStringLiteral(".pdf")));
+        area->Grid->Printer = &printer;
+        auto* pager = qobject_cast<TfmeGridHeader*>(area->Grid->gdMain->OuterHeader());
+        EXPECT_NE(pager, nullptr);
+        if (pager)
+            Click(pager->bnPrint);
+        area->Grid->Printer = nullptr;
+        QFile pdf(printer.outputFileName());
+        EXPECT_TRUE(pdf.open(QIODevice::ReadOnly)) << name.toStdString();
+        return ReadPdfPage(pdf.readAll()).Title.toStdString();
+    };
+    ASSERT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::Overview));
+    EXPECT_EQ(printedTitle(QStringLiteral("overview")), "Kestrano - Overview");
+    const int history = area->MenuIndex(TMenuEntry::History);
+    ASSERT_GE(history, 0);
+    auto* option = dynamic_cast<TMenuOption*>(area->menuScreens->GetItem(history).Frame);
+    ASSERT_NE(option, nullptr);
+    Click(option->bnOption);
+    ASSERT_EQ(area->CurrentScreen(), area->Screen(TMemberScreen::History));
+    EXPECT_EQ(printedTitle(QStringLiteral("history")), "Kestrano - History");
+}
+
 TEST_F(ShellTest, AMenuEntryWithoutAScreenStaysListedAndOpensNothing)
 {
     TfmeMember::ScreenFactories()[size_t(TMemberScreen::Search)] = nullptr;
@@ -839,6 +877,73 @@ TEST_F(MainFormTest, HelpWebsiteAndTheColourSequence)
     TfrmMain::RunModal = savedModal;
 }
 
+// The key events of keys other than the modifiers that reach a control past the application's
+// filters, as "Ctrl+Shift+U" texts.
+class TKeySpy : public QObject {
+public:
+    explicit TKeySpy(QObject* control) : QObject(control) { control->installEventFilter(this); }
+    std::string Seen() const { return seen.join(QLatin1Char(' ')).toStdString(); }
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease &&
+            event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() != Qt::Key_Shift && ke->key() != Qt::Key_Control)
+            seen << QKeySequence(ke->keyCombination()).toString();
+        return false;
+    }
+};
+
+// The access code typed with the focus in the Overview's Records field: the form takes every
+// key of it, so that none reaches the field (on X11 the spin box empties itself on
+// Ctrl+Shift+U, which the offscreen platform does not do) and the field shows what it showed,
+// on a developer's machine (the dialog opens) and on any other (nothing opens).
+TEST_F(MainFormTest, TheAccessCodeLeavesTheFocusedEditAsItWas)
+{
+    BuildForm();
+    TfmeClientBase* client = form->ClientFrame;
+    ASSERT_NO_FATAL_FAILURE(LogInOnTheWindow(form.get()));
+    ASSERT_EQ(client->GetCurrentArea(), client->MemberArea);
+    auto* overview = qobject_cast<TfmeOverview*>(client->MemberArea->Screen(TMemberScreen::Overview));
+    ASSERT_NE(overview, nullptr);
+    ASSERT_EQ(client->MemberArea->CurrentScreen(), overview);
+    QSpinBox* records = overview->edRecords;
+    form->activateWindow();
+    records->setFocus();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::focusWidget() == records; }));
+    records->selectAll();
+    QTest::keyClicks(records, QStringLiteral("25"));
+    ASSERT_EQ(records->text(), QStringLiteral("25"));
+
+    int dialogs = 0;
+    const auto savedTest = TfrmMain::DeveloperTest;
+    const auto savedModal = TfrmMain::RunModal;
+    TfrmMain::RunModal = [&](QDialog*) { ++dialogs; };
+    for (bool developer : {false, true}) {
+        SCOPED_TRACE(developer ? "a developer's machine" : "a member's machine");
+        TfrmMain::DeveloperTest = [developer] { return developer; };
+        QTest::keyClick(records, Qt::Key_Escape);
+        TKeySpy spy(records);
+        QTest::keyClicks(records, QStringLiteral("TWEAKHUESX"), Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(dialogs, developer ? 1 : 0);
+        EXPECT_EQ(spy.Seen(), "");
+        EXPECT_EQ(records->text(), QStringLiteral("25"));
+        EXPECT_EQ(QApplication::focusWidget(), records);
+    }
+    TfrmMain::DeveloperTest = savedTest;
+    TfrmMain::RunModal = savedModal;
+    // Keys that are no part of the code still reach the field.
+    TKeySpy spy(records);
+    QTest::keyClick(records, Qt::Key_Backspace);
+    QTest::keyClick(records, Qt::Key_7, Qt::ControlModifier);
+    EXPECT_EQ(spy.Seen(), "Backspace Backspace Backspace Ctrl+7 Ctrl+7 Ctrl+7");   // shortcut check, press, release
+    EXPECT_EQ(records->text(), QStringLiteral("2"));
+}
+
 TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
 {
     BuildForm();
@@ -847,13 +952,8 @@ TEST_F(MainFormTest, AWholeRunFromLoginToLogOut)
     EXPECT_FALSE(client->HelpPath().isEmpty());
     EXPECT_FALSE(VisibleFlag(form->bnLogout));
 
-    // The activation arms the login panel.
-    client->SendEvent(form.get(), TOwnerCode::Activated);
     TfmeEntry* entry = client->EntryArea;
-    ASSERT_TRUE(RunUntil([&] { return entry->pnlMemberLogin->y() == 0 && entry->edMemberName->isVisible(); }));
-    entry->edMemberName->setText(QStringLiteral("demo"));
-    entry->edMemberPassword->setText(QStringLiteral("demo"));
-    Click(entry->bnMemberLogin);
+    ASSERT_NO_FATAL_FAILURE(LogInOnTheWindow(form.get()));
 
     ASSERT_EQ(client->GetCurrentArea(), client->MemberArea);
     TfmeMember* member = client->MemberArea;

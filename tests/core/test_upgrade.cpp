@@ -542,7 +542,8 @@ protected:
         server_.Set("/gate/update/download.upd.sig", {200, signature, -1});
     }
     // Refused: a message, nothing left behind, the program as it was, no quit.
-    void ExpectRefused(const char* messagePart = "")
+    // The refusal's message.
+    QString ExpectRefused(const char* messagePart = "")
     {
         QString message;
         try {
@@ -557,6 +558,7 @@ protected:
         EXPECT_FALSE(QFile::exists(upgrade_.ScriptFile()));
         EXPECT_EQ(ReadAll(program_), kOldProgram);
         EXPECT_EQ(presenter_.quits, 0);
+        return message;
     }
 
     QTemporaryDir dir_;
@@ -800,6 +802,34 @@ TEST_F(UpgradeTest, DownloadsHaveASizeAndATimeLimit)
     Fresh();
     upgrade_.MaxSize = 1000;
     ExpectRefused("not signed");
+}
+
+// What the member reads when a download is cut off, and the size limit, in words rather than
+// the HTTP library's.
+TEST_F(UpgradeTest, ACutOffDownloadAndTheSizeLimitAreToldInPlainWords)
+{
+    const QByteArray signature = keys_.Sign(kNewProgram);
+    const struct {
+        const char* name;
+        TTestServer::TReply file, signature;
+        const char* message;
+    } cases[] = {
+        {"the update cut off", {200, kNewProgram.left(10), kNewProgram.size()}, {200, signature, -1},
+         "The update was not downloaded completely: the download was interrupted. Please try again."},
+        {"its signature cut off", {200, kNewProgram, -1}, {200, signature.left(10), signature.size()},
+         "The update's signature was not downloaded completely: the download was interrupted. Please try "
+         "again."},
+        {"larger than the limit", {200, QByteArray(4000, 'x'), qint64(300) * 1024 * 1024}, {200, signature, -1},
+         "The update was refused: it is larger than the 256 MiB an update may have."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.Set("/gate/update/download.upd", c.file);
+        server_.Set("/gate/update/download.upd.sig", c.signature);
+        Fresh();
+        ASSERT_EQ(upgrade_.MaxSize, TUpgrade::DefaultMaxSize);
+        EXPECT_EQ(ExpectRefused().toStdString(), c.message);
+    }
 }
 
 TEST_F(UpgradeTest, PlainHttpToAnotherHostIsRefusedBeforeAnythingIsSent)

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -600,4 +601,85 @@ TEST_F(GridTest, ScreenshotOfContractedGroups)
     // Rows land where they should: event 1 (row 7) right under event 0's away rows.
     EXPECT_EQ(grid->GetItem(7).Frame->y(), 30 + 3 * 20);
     EXPECT_EQ(grid->GetItem(14).Frame->y(), 30 + 3 * 20 + 30);
+}
+
+// Events whose team rows are contracted, but for event 2's home rows, in a grid that paints
+// the selected row in a colour of its own; the selection keys go to its hidden edit.
+struct SelectionKeysTest : GridTest {
+    const QColor selectedLook{0xff, 0xc8, 0x3c};
+    const std::vector<int> shown = {0, 7, 14, 15, 16, 17, 21, 28, 35};
+
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        grid->setGeometry(0, 0, 360, 110);
+        grid->OnResetFrame = [](TCustomVirtualControl*, TVirtualItem item) {
+            if (item.Frame)
+                SetControlColour(item.Frame, FromQColor(Shade(item.TypeID)));
+        };
+        grid->OnLoadSelected = [this](TCustomVirtualControl*, TVirtualItem item) {
+            if (item.Frame)
+                SetControlColour(item.Frame, FromQColor(selectedLook));
+        };
+        Events(6);   // event k at 7k, its home rows 7k+1..7k+3, away rows 7k+4..7k+6
+        grid->ContractLevel(0, 0, false);
+        grid->Expand(14, 1, false);
+        ASSERT_EQ(grid->Count(), int(shown.size()));
+    }
+    int Press(int key)
+    {
+        QTest::keyClick(grid->HiddenEdit(), Qt::Key(key), Qt::ControlModifier);
+        return grid->Selected();
+    }
+    // The bound rows that the picture shows in the selection's colour; each lies wholly inside
+    // the rows' panel.
+    std::vector<int> PaintedSelected()
+    {
+        QApplication::processEvents();
+        const QImage shot = window.grab().toImage();
+        std::vector<int> painted;
+        for (int index : grid->Window) {
+            TVirtualFrame* f = grid->GetItem(index).Frame;
+            const QPoint at = f->mapTo(&window, QPoint(f->width() - 6, f->height() / 2));
+            if (shot.pixelColor(at) == selectedLook) {
+                painted.push_back(index);
+                EXPECT_GE(f->y(), 0) << index;
+                EXPECT_LE(f->y() + f->height(), grid->ClientPanel()->height()) << index;
+            }
+        }
+        return painted;
+    }
+};
+
+// Down through every shown row and one press past the last, then back up: each step is the
+// next or previous shown row, never a contracted one.
+TEST_F(SelectionKeysTest, StepsLandOnTheNextShownRowBothWays)
+{
+    for (int want : shown) {
+        ASSERT_EQ(Press(Qt::Key_Down), want);
+        EXPECT_EQ(PaintedSelected(), std::vector<int>{want});
+    }
+    EXPECT_EQ(Press(Qt::Key_Down), 35);
+    for (auto it = shown.rbegin() + 1; it != shown.rend(); ++it) {
+        ASSERT_EQ(Press(Qt::Key_Up), *it);
+        EXPECT_EQ(PaintedSelected(), std::vector<int>{*it});
+    }
+    EXPECT_EQ(Press(Qt::Key_Up), 0);
+}
+
+// A page down from the top ends on the last shown row of the new page, not on the contracted
+// rows before the next event; End is the last event, whose team rows are hidden.
+TEST_F(SelectionKeysTest, PageMovesEndAndHomeLandOnShownRows)
+{
+    grid->SetSelected(0);
+    const struct {
+        int key;
+        int selected;
+    } pages[] = {{Qt::Key_PageDown, 28}, {Qt::Key_PageDown, 35}, {Qt::Key_PageUp, 7}, {Qt::Key_PageUp, 0},
+                 {Qt::Key_End, 35},      {Qt::Key_Home, 0}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.key);
+        ASSERT_EQ(Press(p.key), p.selected);
+        EXPECT_EQ(PaintedSelected(), std::vector<int>{p.selected});
+    }
 }

@@ -951,6 +951,29 @@ TEST(VirtualPrint, FactorIsAnIntegerQuotientNeverBelowOne)
             << c.printer << "/" << c.screen;
 }
 
+// The picture keeps its whole factors while it fits the printable part of the page and shrinks
+// to it, proportions kept, when it does not: too wide, too tall or both.
+TEST(VirtualPrint, ThePictureFitsThePage)
+{
+    const QSize a4(9583, 13699);   // A4's printable part at 1200 dpi
+    struct Case {
+        QSize picture;
+        int fx, fy;
+        QSize page, placed;
+    } cases[] = {
+        {{661, 400}, 12, 12, a4, {7932, 4800}},     // the design width at 1200 dpi
+        {{798, 1141}, 12, 12, a4, {9576, 13692}},   // just inside
+        {{1600, 900}, 12, 12, a4, {9583, 5390}},    // maximised: the page's width
+        {{400, 1600}, 12, 12, a4, {3424, 13699}},   // a long list: the page's height
+        {{1600, 900}, 6, 3, a4, {9583, 2695}},      // unequal factors, their proportions kept
+        {{1600, 900}, 1, 1, {800, 1200}, {800, 450}},
+        {{300, 200}, 3, 3, QSize(), {900, 600}},    // no page: the factors alone
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TCustomVirtualControl::PrintTarget(c.picture, c.fx, c.fy, c.page), QRect(QPoint(0, 0), c.placed))
+            << c.picture.width() << "x" << c.picture.height() << " by " << c.fx << "/" << c.fy;
+}
+
 TEST_F(VirtualControlTest, PrintedPictureIsTheRowsScaled)
 {
     vc->SetScrollbar(sbAlways);

@@ -3,6 +3,7 @@
 #include "uqzGlobals.h"
 #include "uqzWidgets.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -996,11 +997,30 @@ void TCustomVirtualControl::Navigate(int Direction)
     }
 }
 
+int TCustomVirtualControl::ShownFrom(int Index, bool Forward)
+{
+    if (Index < 0 || Index >= ItemCount())
+        return -1;
+    // A hidden run leaves Index on its far end; the row after it is shown.
+    if (!ItemVisible(Index, Forward))
+        Index += Forward ? 1 : -1;
+    return Index >= 0 && Index < ItemCount() ? Index : -1;
+}
+
+int TCustomVirtualControl::TopShowingLast(int Index)
+{
+    return Index - (FVisibleRows - 1);
+}
+
+// The selection steps over rows the grid hides: a selected row that is not shown would be no
+// selection the member could see.
+
 void TCustomVirtualControl::NavUp()
 {
     if (FScrollType == stSelection) {
-        if (FSelected > 0) {
-            SetSelected(FSelected - 1);
+        const int prior = FSelected > 0 ? ShownFrom(FSelected - 1, false) : -1;
+        if (prior >= 0) {
+            SetSelected(prior);
             if (!IsItemOnScreen(FSelected))
                 ScrollTo(FSelected);
             else
@@ -1016,10 +1036,11 @@ void TCustomVirtualControl::NavUp()
 void TCustomVirtualControl::NavDown()
 {
     if (FScrollType == stSelection) {
-        if (FSelected < ItemCount() - 1) {
-            SetSelected(FSelected + 1);
+        const int next = ShownFrom(FSelected + 1, true);
+        if (next >= 0) {
+            SetSelected(next);
             if (!IsItemOnScreen(FSelected))
-                ScrollTo(FSelected - (FVisibleRows - 1));
+                ScrollTo(TopShowingLast(FSelected));
             else
                 Reload();
         }
@@ -1034,10 +1055,10 @@ void TCustomVirtualControl::NavPageUp()
 {
     if (FScrollType == stSelection) {
         if (FSelected - FVisibleRows < 0) {
-            SetSelected(0);
+            SetSelected(ShownFrom(0, true));
         } else {
             ScrollTo(FTopIndex - PageCount());
-            SetSelected(FTopIndex);
+            SetSelected(ShownFrom(FTopIndex, true));
         }
         if (!IsItemOnScreen(FSelected))
             ScrollTo(FSelected);
@@ -1049,14 +1070,14 @@ void TCustomVirtualControl::NavPageUp()
 void TCustomVirtualControl::NavPageDown()
 {
     if (FScrollType == stSelection) {
-        if (ItemCount() - 1 < FSelected + FVisibleRows) {
-            SetSelected(ItemCount() - 1);
+        if (LastIndex() < FSelected + FVisibleRows) {
+            SetSelected(LastIndex());
         } else {
             ScrollTo(FTopIndex + FVisibleRows);
-            SetSelected(FTopIndex + FVisibleRows - 1);
+            SetSelected(ShownFrom(FTopIndex + FVisibleRows - 1, false));
         }
         if (!IsItemOnScreen(FSelected))
-            ScrollTo(FSelected - (FVisibleRows - 1));
+            ScrollTo(TopShowingLast(FSelected));
     } else {
         ScrollTo(FTopIndex + FVisibleRows);
     }
@@ -1065,14 +1086,14 @@ void TCustomVirtualControl::NavPageDown()
 void TCustomVirtualControl::NavHome()
 {
     if (FScrollType == stSelection)
-        SetSelected(0);
+        SetSelected(ShownFrom(0, true));
     ScrollTo(0);
 }
 
 void TCustomVirtualControl::NavEnd()
 {
     if (FScrollType == stSelection)
-        SetSelected(ItemCount() - 1);
+        SetSelected(LastIndex());
     ScrollTo(MaxTopIndex());
 }
 
@@ -1148,30 +1169,58 @@ QRect TCustomVirtualControl::PrintArea(const QMargins& Margins) const
     return QRect(Margins.left(), Margins.top(), std::max(w, 0), std::max(h, 0));
 }
 
-void TCustomVirtualControl::RenderList(QPainter& Painter, const QMargins& Margins, int FactorX, int FactorY)
+QRect TCustomVirtualControl::PrintTarget(const QSize& Picture, int FactorX, int FactorY, const QSize& Page)
+{
+    const QSize scaled(Picture.width() * FactorX, Picture.height() * FactorY);
+    if (Page.isEmpty() || (scaled.width() <= Page.width() && scaled.height() <= Page.height()))
+        return QRect(QPoint(0, 0), scaled);
+    // A maximised list is wider than the page at the whole factor: rather than lose its
+    // right-hand columns off the page, the picture shrinks to fit it.
+    return QRect(QPoint(0, 0), scaled.scaled(Page, Qt::KeepAspectRatio));
+}
+
+QImage TCustomVirtualControl::CaptureList(const QMargins& Margins)
 {
     const QRect area = PrintArea(Margins);
     if (area.isEmpty())
-        return;
+        return {};
     // The control's own drawing of the rows, not a copy of the screen, so that nothing lying
     // over the control gets printed with it.
+    const qreal ratio = devicePixelRatioF();
+    QImage picture(area.size() * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    FContainer->render(&painter, QPoint(0, 0), QRegion(area), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return picture;
+}
+
+void TCustomVirtualControl::RenderList(QPainter& Painter, const QMargins& Margins, int FactorX, int FactorY,
+                                       const QSize& Page)
+{
+    const QImage picture = CaptureList(Margins);
+    if (picture.isNull())
+        return;
+    const QRect target = PrintTarget(picture.deviceIndependentSize().toSize(), FactorX, FactorY, Page);
     Painter.save();
-    Painter.scale(FactorX, FactorY);
-    Painter.setClipRect(QRect(QPoint(0, 0), area.size()));
-    FContainer->render(&Painter, QPoint(0, 0), QRegion(area),
-                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    // Kept lossless: a printed list is text and thin rules, which JPEG would blur.
+    Painter.setRenderHint(QPainter::LosslessImageRendering);
+    Painter.drawImage(target, picture);
     Painter.restore();
 }
 
 void TCustomVirtualControl::PrintList(const QMargins& Margins, QPrinter& Printer)
 {
+    if (!PrintJobName.isEmpty())
+        Printer.setDocName(PrintJobName);
     const int fx = PrintFactor(Printer.logicalDpiX(), logicalDpiX());
     const int fy = PrintFactor(Printer.logicalDpiY(), logicalDpiY());
     QPainter painter;
     if (!painter.begin(&Printer))
         throw Exception(QStringLiteral("The printer could not be started."));
     try {
-        RenderList(painter, Margins, fx, fy);
+        // The painter starts at the corner of the page's printable part, which is the printer's size.
+        RenderList(painter, Margins, fx, fy, QSize(Printer.width(), Printer.height()));
     } catch (...) {
         painter.end();
         throw;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class QImage;
 class QLineEdit;
 class QPainter;
 class QPrinter;
@@ -161,12 +162,21 @@ public:
 
     // The same print on a printer of the caller's choosing.
     void PrintList(const QMargins& Margins, QPrinter& Printer);
-    // Draws the printed area into Painter at (0, 0), scaled by the two factors.
-    void RenderList(QPainter& Painter, const QMargins& Margins, int FactorX, int FactorY);
+    // Draws the printed area's picture into Painter from (0, 0), scaled by the two factors; with
+    // a Page given (its size from that corner), fitted into it as PrintTarget says.
+    void RenderList(QPainter& Painter, const QMargins& Margins, int FactorX, int FactorY, const QSize& Page = {});
+    // The rows as shown in the printed area, pixel for pixel.
+    QImage CaptureList(const QMargins& Margins);
     // The part of the container that PrintList prints, in container coordinates.
     QRect PrintArea(const QMargins& Margins) const;
     // Printer dots per screen pixel: the integer quotient, never below 1.
     static int PrintFactor(int PrinterDpi, int ScreenDpi);
+    // Where a picture of Picture pixels lands on a page whose printable part is Page dots, from
+    // its corner: scaled by the whole factors while that fits, else as large as fits with its
+    // proportions kept, so that no column falls off the page.
+    static QRect PrintTarget(const QSize& Picture, int FactorX, int FactorY, const QSize& Page);
+    // The name the print job carries; none when empty.
+    QString PrintJobName;
 
     // ---- plain operations and properties ----
     int ItemCount() const { return int(FItems.size()); }
@@ -236,6 +246,8 @@ protected:
     virtual TVirtualFrame* CreateFrame(qint32 TypeID);
     // The layout of rows of differing heights; the uniform control has none.
     virtual void LayOutVariable() {}
+    // The top row from which the rows down to Index fill the screen, Index the last of them.
+    virtual int TopShowingLast(int Index);
 
     // ---- machinery for derived lists ----
     // Places the container, the scroll bar and the client panel; the grid adds its fixed frames.
@@ -261,6 +273,9 @@ protected:
     void Include(TVirtualState Flags) { FUpdateState |= Flags; }
     void Exclude(TVirtualState Flags) { FUpdateState &= TVirtualState(~Flags); }
     bool Has(TVirtualState Flags) const { return (FUpdateState & Flags) != 0; }
+    // Index when that row is shown, else the nearest shown row beyond it in the direction of
+    // travel; -1 when there is none (Index outside the rows included).
+    int ShownFrom(int Index, bool Forward);
 
     // Key, character and wheel input arriving at the hidden edit.
     void EditKeyDown(QKeyEvent* Event);

@@ -91,6 +91,15 @@ int TCustomVirtualList::PageCount()
     return RowGeometry::PageCount(*this, FTopIndex);
 }
 
+int TCustomVirtualList::TopShowingLast(int Index)
+{
+    // Rows differ in height and hidden rows take none, so the top is counted back in pixels.
+    const int rows = RowGeometry::PageCount(*this, Index + 1);
+    const int top = Index + 1 - rows;
+    // A row taller than the screen is its own top.
+    return top < 0 ? Index : top;
+}
+
 int TCustomVirtualList::LastFittingTop()
 {
     return FItems.empty() ? -1 : RowGeometry::LastFittingTop(*this);

@@ -43,6 +43,7 @@ protected:
     void ReleaseScrolledOut() override;
     void DoScroll(int ScrollCode, int& ScrollPos) override;
     void LayOutVariable() override;
+    int TopShowingLast(int Index) override;
 
     // The row whose raw top is exactly Top (the last-page top is one), else the next row.
     int IndexOfTop(int Top) const;
