@@ -21,16 +21,6 @@ TStringArray* RowOf(const TVirtualItem& Item)
     return static_cast<TStringArray*>(Item.Data);
 }
 
-// A failure inside a frame event ends that event only, as the message loop would drop it;
-// the list stays as it was.
-template <class F>
-void Guarded(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception&) {
-    }
-}
 }   // namespace
 
 TfmeGrid::TfmeGrid(QObject* AOwner, QWidget* Parent, TAlign Align) : TBaseFrame(AOwner, Parent, Align)

@@ -390,7 +390,7 @@ void TfmeBetScreen::BuildShared(const QString& ChartHelp, const QString& MarkTit
                                                              : QStringLiteral("Odds Taken Series"),
                               MarkTitle);
     Head->OnHelp = [this](QObject* s) { Help(s); };
-    Head->OnChartDoubleClick = [this] { Guard([&] { RefreshOddsDiscovery(Head->TeamsWithoutMarker()); }); };
+    Head->OnChartDoubleClick = [this] { Guarded([&] { RefreshOddsDiscovery(Head->TeamsWithoutMarker()); }); };
 
     cbLogOdds = new QCheckBox(pnlControl);
     cbLogOdds->setObjectName(QStringLiteral("cbLogOdds"));
@@ -410,7 +410,7 @@ void TfmeBetScreen::BuildShared(const QString& ChartHelp, const QString& MarkTit
     bnShow = NewBetButton(pnlControl, QStringLiteral("bnShow"), QStringLiteral("Show"), QStringLiteral("Show Button"));
     bnShow->OnMouseUp = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
         if (button == Qt::LeftButton)
-            Guard([&] {
+            Guarded([&] {
                 Grid->PageAction = PageAction::First;
                 RunRequest([&] { LoadGridPage(); });
             });
@@ -424,7 +424,7 @@ void TfmeBetScreen::BuildShared(const QString& ChartHelp, const QString& MarkTit
         const auto restore = qScopeGuard([&] { InRefresh = wasInRefresh; });
         if (LogOddsReloadIsRefresh())
             InRefresh = true;
-        Guard([&] { RunRequest([&] { LoadBetDetail(); }); });
+        Guarded([&] { RunRequest([&] { LoadBetDetail(); }); });
     });
     for (QWidget* w : std::initializer_list<QWidget*>{pnlControl, cbLogOdds, lblLogOdds, lblRecords, edRecords})
         WatchHelp(w);
@@ -446,7 +446,7 @@ bool TfmeBetScreen::eventFilter(QObject* watched, QEvent* event)
     if (watched == edRecords && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guard([&] {
+            Guarded([&] {
                 Grid->PageAction = PageAction::First;
                 RunRequest([&] { LoadGridPage(); });
             });

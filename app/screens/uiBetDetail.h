@@ -211,15 +211,6 @@ protected:
     void RefreshList();
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    template <class F>
-    void Guard(F&& Action)
-    {
-        try {
-            Action();
-        } catch (const Exception&) {
-            // The action is abandoned; any message was shown first.
-        }
-    }
 
 private:
     void EnsureHeader();

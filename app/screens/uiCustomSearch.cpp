@@ -135,7 +135,7 @@ void TCustomSearch::BuildControls()
     SetHelpKeyword(bnSearch, QStringLiteral("Search Button"));
     bnSearch->OnMouseUp = [this](QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
         if (Button == Qt::LeftButton)
-            Guard([this] { SearchClick(); });
+            Guarded([this] { SearchClick(); });
         else if (Button == Qt::RightButton)
             Fire(OwnerEvent, bnSearch, TOwnerCode::Help);
     };
@@ -675,7 +675,7 @@ void TCustomSearch::SetStatusText(const QString& Text)
 bool TCustomSearch::EnterPressed(QObject* Control)
 {
     if (Control == edRecords) {
-        Guard([this] { SearchClick(); });
+        Guarded([this] { SearchClick(); });
         return true;
     }
     return false;

@@ -143,15 +143,6 @@ protected:
     // Right clicks ask for help, Enter and leaving the date edits are handled, on Control.
     void WatchControl(QWidget* Control);
     void FocusStart();
-    // Runs a handler's action; a failure only ends that action.
-    template <class F>
-    void Guard(F&& Action)
-    {
-        try {
-            Action();
-        } catch (const Exception&) {
-        }
-    }
 
 private:
     void BuildControls();

@@ -157,16 +157,6 @@ TfmeDiscovery::~TfmeDiscovery()
     TopBooks.ClearAndFree();
 }
 
-template <class F>
-void TfmeDiscovery::Guard(F&& Action)
-{
-    try {
-        Action();
-    } catch (const Exception&) {
-        // The action is abandoned; any message was shown before the abort.
-    }
-}
-
 // ---- building ----
 
 void TfmeDiscovery::BuildControls()
@@ -201,7 +191,7 @@ void TfmeDiscovery::BuildControls()
         const int tag = k + 1;
         b->OnMouseUp = [this, b, tag](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
             if (button == Qt::LeftButton)
-                Guard([&] { SelectMarket(tag); });
+                Guarded([&] { SelectMarket(tag); });
             else if (button == Qt::RightButton)
                 Help(b);
         };
@@ -262,7 +252,7 @@ void TfmeDiscovery::BuildControls()
         delete static_cast<TBookmakerRow*>(item.Data);
     };
     vcOdds->OnFrameEvent = [this](TCustomVirtualControl*, TVirtualItem item, int, int id) {
-        Guard([&] { FrameEvent(item, id); });
+        Guarded([&] { FrameEvent(item, id); });
     };
 
     // The bottom bar: the readout, with the axis controls over it.
@@ -328,7 +318,7 @@ void TfmeDiscovery::BuildControls()
     bnRefresh = Button(pnlControlLow, QStringLiteral("bnRefresh"), QStringLiteral("Refresh"), QStringLiteral("Refresh Odds Discovery"));
     bnRefresh->OnMouseUp = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
         if (button == Qt::LeftButton)
-            Guard([&] { LoadDiscovery(); });
+            Guarded([&] { LoadDiscovery(); });
         else if (button == Qt::RightButton)
             Help(bnRefresh);
     };
@@ -341,7 +331,7 @@ void TfmeDiscovery::BuildControls()
     connect(cbLogOdds, &QCheckBox::toggled, this, [this] { LogOddsChanged(); });
     connect(cbLogos, &QCheckBox::toggled, this, [this] {
         if (!ApplyingSettings)
-            Guard([&] { LoadDiscovery(); });
+            Guarded([&] { LoadDiscovery(); });
     });
     connect(cbLabels, &QCheckBox::toggled, this, [this](bool on) { chOdds->axisBottom->setVisible(on); });
     pnlControlHigh->installEventFilter(this);
@@ -780,7 +770,7 @@ void TfmeDiscovery::MarketCheck(QCheckBox* Box, QLineSeries* Series)
         return;
     Series->setVisible(Box->isChecked());
     if (Box->isChecked())
-        Guard([&] { LoadDiscovery(); });
+        Guarded([&] { LoadDiscovery(); });
 }
 
 void TfmeDiscovery::LogOddsChanged()
@@ -789,7 +779,7 @@ void TfmeDiscovery::LogOddsChanged()
         return;
     ClearShowing();
     SetOddsCaption();
-    Guard([&] { LoadDiscovery(); });
+    Guarded([&] { LoadDiscovery(); });
 }
 
 void TfmeDiscovery::SetOddsCaption()

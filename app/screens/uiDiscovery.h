@@ -165,7 +165,4 @@ private:
     void LogOddsChanged();
     void SetOddsCaption();
     void Help(QObject* Sender);
-    // Runs a handler's action; a silent abort (or any failure) only ends that action.
-    template <class F>
-    void Guard(F&& Action);
 };

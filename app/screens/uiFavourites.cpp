@@ -62,7 +62,7 @@ TfmeFavourites::TfmeFavourites(QObject* AOwner, QWidget* Parent, TAlign Align, T
         if (index < 0 || !DataOf(vcFavourites->GetItem(index)))
             return;
         FavouriteID = DataOf(vcFavourites->GetItem(index))->ID;
-        Guard([this] { RunRequest([this] { LoadFavourite(); }); });
+        Guarded([this] { RunRequest([this] { LoadFavourite(); }); });
     };
     vcFavourites->OnFrameEvent = [this](TCustomVirtualControl*, TVirtualItem Item, int, int EventID) {
         ListFrameEvent(Item, EventID);
@@ -177,13 +177,13 @@ void TfmeFavourites::ListFrameEvent(TVirtualItem Item, int EventID)
     case FavouriteRowEvent::Delete:
         if (data) {
             FavouriteID = data->ID;
-            Guard([this] { RunRequest([this] { DeleteFavourite(); }); });
+            Guarded([this] { RunRequest([this] { DeleteFavourite(); }); });
         }
         break;
     case FavouriteRowEvent::Update:
         if (data) {
             FavouriteID = data->ID;
-            Guard([this] { RunRequest([this] { UpdateFavourite(); }); });
+            Guarded([this] { RunRequest([this] { UpdateFavourite(); }); });
         }
         break;
     case FavouriteRowEvent::Help: Fire(OwnerEvent, Item.Frame, TOwnerCode::Help); break;

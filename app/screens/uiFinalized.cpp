@@ -42,7 +42,7 @@ TfmeFinalized::TfmeFinalized(QObject* AOwner, QWidget* Parent, TAlign Align, TZV
     finalized_ = static_cast<TFinalized*>(Request.get());
     BuildShared(QStringLiteral("Finalized Chart"), QStringLiteral("Finalized At Series"));
     Head->pnlChart->setObjectName(QStringLiteral("pnlOdds"));
-    Head->OnBookmakerClick = [this](int line) { Guard([&] { ReportAdvert(line); }); };
+    Head->OnBookmakerClick = [this](int line) { Guarded([&] { ReportAdvert(line); }); };
 
     pnlAdvert = new TBufferPanel(pnlBet);
     pnlAdvert->setObjectName(QStringLiteral("pnlAdvert"));
@@ -277,7 +277,7 @@ bool TfmeFinalized::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == imgAdvert && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        Guard([&] { ClickAdvertPanel(); });
+        Guarded([&] { ClickAdvertPanel(); });
         return true;
     }
     if (watched == pnlAdvert && event->type() == QEvent::Resize)

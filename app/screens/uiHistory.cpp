@@ -342,16 +342,6 @@ TfmeHistory::~TfmeHistory()
         Grid->OnCallback = nullptr;
 }
 
-template <class F>
-void TfmeHistory::Guard(F&& Action)
-{
-    try {
-        Action();
-    } catch (const Exception&) {
-        // The action is abandoned; any message was shown before.
-    }
-}
-
 void TfmeHistory::GetTitle(QString& Title)
 {
     Title = QStringLiteral("History");
@@ -395,7 +385,7 @@ void TfmeHistory::BuildControls()
     }
     bnShow->OnMouseUp = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
         if (button == Qt::LeftButton)
-            Guard([&] {
+            Guarded([&] {
                 Grid->PageAction = PageAction::First;
                 RunRequest([&] { LoadGridPage(); });
             });
@@ -404,7 +394,7 @@ void TfmeHistory::BuildControls()
     };
     connect(cbLogOdds, &QCheckBox::clicked, this, [this] {
         if (History().ChartBetID > 0)
-            Guard([&] { RunRequest([&] { LoadBetChart(); }); });
+            Guarded([&] { RunRequest([&] { LoadBetChart(); }); });
     });
     edRecords->installEventFilter(this);
 
@@ -649,7 +639,7 @@ bool TfmeHistory::eventFilter(QObject* watched, QEvent* event)
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 // The Enter goes no further: it would only beep or finish the edit.
                 edRecords->interpretText();
-                Guard([&] {
+                Guarded([&] {
                     Grid->PageAction = PageAction::First;
                     RunRequest([&] { LoadGridPage(); });
                 });

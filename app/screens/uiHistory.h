@@ -173,6 +173,4 @@ private:
     void FillChart();
     void Help(QObject* Sender);
     int BetIDOf(int ItemIndex);
-    template <class F>
-    void Guard(F&& Action);
 };

@@ -61,7 +61,7 @@ TfmeSearch::TfmeSearch(QObject* AOwner, QWidget* Parent, TAlign Align, TZVKMaste
     SetHelpKeyword(bnSave, QStringLiteral("Save Search"));
     bnSave->OnMouseUp = [this](QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
         if (Button == Qt::LeftButton)
-            Guard([this] { SaveClick(); });
+            Guarded([this] { SaveClick(); });
         else if (Button == Qt::RightButton)
             Fire(this->OwnerEvent, bnSave, TOwnerCode::Help);
     };
@@ -241,7 +241,7 @@ void TfmeSearch::SaveAsFavourite()
 bool TfmeSearch::EnterPressed(QObject* Control)
 {
     if (Control == edFavourite) {
-        Guard([this] { SaveClick(); });
+        Guarded([this] { SaveClick(); });
         return true;
     }
     return TCustomSearch::EnterPressed(Control);

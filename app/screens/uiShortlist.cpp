@@ -27,7 +27,7 @@ TfmeShortlist::TfmeShortlist(QObject* AOwner, QWidget* Parent, TAlign Align, TZV
     Request = std::make_unique<TShortlist>(ProxyNotify());
     shortlist_ = static_cast<TShortlist*>(Request.get());
     BuildShared(QStringLiteral("Shortlist Chart"), QStringLiteral("Shortlisted At Series"));
-    Head->OnBookmakerClick = [this](int line) { Guard([&] { ReportBookmaker(line); }); };
+    Head->OnBookmakerClick = [this](int line) { Guarded([&] { ReportBookmaker(line); }); };
 
     pnlFinalize = new TBufferPanel(pnlBet);
     pnlFinalize->setObjectName(QStringLiteral("pnlFinalize"));
@@ -72,7 +72,7 @@ TfmeShortlist::TfmeShortlist(QObject* AOwner, QWidget* Parent, TAlign Align, TZV
                               QStringLiteral("Finalize Button"));
     bnFinalize->OnMouseUp = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
         if (button == Qt::LeftButton)
-            Guard([&] { FinalizeBet(); });
+            Guarded([&] { FinalizeBet(); });
         else if (button == Qt::RightButton)
             Help(bnFinalize);
     };
@@ -202,7 +202,7 @@ bool TfmeShortlist::eventFilter(QObject* watched, QEvent* event)
             if (watched == edFairOdds)
                 edStake->setFocus();
             else
-                Guard([&] { FinalizeBet(); });
+                Guarded([&] { FinalizeBet(); });
             return true;
         }
     }

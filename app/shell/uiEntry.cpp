@@ -193,16 +193,18 @@ void TfmeEntry::BuildControls()
 
     // Enter in the name moves on to the password; Enter in the password logs in.
     connect(edMemberName, &QLineEdit::returnPressed, this, [this] { edMemberPassword->setFocus(); });
-    connect(edMemberPassword, &QLineEdit::returnPressed, this, [this] { RunRequest([&] { EntryLogin(); }); });
+    // A login that fails on its way (the member area's opening refused) ends there.
+    connect(edMemberPassword, &QLineEdit::returnPressed, this,
+            [this] { Guarded([&] { RunRequest([&] { EntryLogin(); }); }); });
     bnMemberLogin->OnMouseUp = [this](QObject* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
         if (b == Qt::LeftButton)
-            RunRequest([&] { EntryLogin(); });
+            Guarded([&] { RunRequest([&] { EntryLogin(); }); });
         else if (b == Qt::RightButton)
             Help(s);
     };
     bnMemberJoin->OnMouseUp = [this](QObject* s, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
         if (b == Qt::LeftButton)
-            EntryJoin();
+            Guarded([&] { EntryJoin(); });
         else if (b == Qt::RightButton)
             Help(s);
     };

@@ -169,7 +169,9 @@ void TfmeMember::BuildControls()
     SetAlign(menuScreens, alClient);
     menuScreens->CaptionFrameClass = TVirtualGroupBar::FrameClass<TMenuCaption>();
     menuScreens->OptionFrameClass = TVirtualGroupBar::FrameClass<TMenuOption>();
-    menuScreens->OnOptionClick = [this](TVirtualGroupBar*, int ItemIndex) { MenuOptionClick(ItemIndex); };
+    menuScreens->OnOptionClick = [this](TVirtualGroupBar*, int ItemIndex) {
+        Guarded([&] { MenuOptionClick(ItemIndex); });
+    };
     menuScreens->OnRightClick = [this](TVirtualGroupBar*, int ItemIndex) { MenuRightClick(ItemIndex); };
 
     pnlRight = Panel(pnlMember, alRight, 120, 361, 0xC1A283, crPrimary);

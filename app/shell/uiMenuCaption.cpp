@@ -34,9 +34,10 @@ void TMenuCaption::SetCaption(const QString& Text)
 
 bool TMenuCaption::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == pnlCaption) {
+    const QEvent::Type type = event->type();
+    if (watched == pnlCaption && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)) {
         const auto* me = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
+        switch (type) {
         case QEvent::MouseButtonPress:
             if (me->button() == Qt::LeftButton) {
                 pressed_ = true;

@@ -178,13 +178,7 @@ TEST_P(EjectionCases, TheMemberLandsOnTheLoginPanelOfARunningProgramAndLogsInAga
     directives.append(QJsonObject{{"status", 20}});
     Gateway().Control("POST", "next", directives);
 
-    // What reaches the program's loop is dropped there (a screen that reads an opening reply
-    // that never came), and the program goes on.
-    try {
-        c.act(*this);
-    } catch (...) {
-    }
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(c.act(*this));
     ASSERT_TRUE(RunUntil([&] { return LoginPanelShown(); })) << "the login panel is not shown";
 
     // The ejected request was made, and only the few that an ejection costs after it.

@@ -93,6 +93,11 @@ TEST_F(ProgramTest, AGoodUpdateEndsTheProgramWithSuccess)
     QProcessEnvironment env = ClientEnvironment();
     env.insert(QStringLiteral("KESTRANO_UPDATEPUBLICKEY"), update.value("public_key_hex").toString());
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KESTRANO_PRESS_UPGRADE));
+    // In a sanitizer build the preloaded module comes before the sanitizer's runtime, which
+    // would refuse to start the program for it.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("verify_asan_link_order=0"));
     ASSERT_NO_FATAL_FAILURE(Run(program, env, std::chrono::seconds(120)));
     EXPECT_EQ(client.exitCode(), 0) << output;
 

@@ -6,7 +6,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
+
 namespace {
+
+// Only the client takes the module: not the update's script, nor the new build it starts.
+__attribute__((constructor)) void KeepToTheClient()
+{
+    ::unsetenv("LD_PRELOAD");
+}
 
 QWidget* ShownUpgradeButton()
 {

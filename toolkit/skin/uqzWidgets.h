@@ -3,6 +3,8 @@
 // child alignment, and the clock and cursor that the timing and hover rules read (both can be
 // replaced, so that those rules are testable).
 
+#include "uqzGlobals.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
@@ -98,6 +100,18 @@ using TNotifyEvent = std::function<void(QObject* Sender)>;
 using TMouseEvent =
     std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
+
+// Runs what an event handler does as the message loop would: a failure it raises (a request
+// that could not be made, a screen that could not open) ends that action only. It never
+// unwinds through Qt's delivery of the event, which does not clean up after it.
+template <class F>
+void Guarded(F&& Action)
+{
+    try {
+        Action();
+    } catch (const Exception&) {
+    }
+}
 
 // Calls a handler when it is set, through a copy: the handler may destroy its own holder.
 template <class F, class... A>
