@@ -53,11 +53,9 @@ void ExpectTheBuildsTestEnvironment()
 {
     const std::vector<std::pair<QByteArray, QByteArray>> wanted = BuildTestEnvironment();
     ASSERT_GE(wanted.size(), 3u) << "the build's list " KESTRANO_TEST_ENVIRONMENT_FILE " is missing or short";
-    int arrived = 0;
-    for (const auto& [name, value] : wanted)
-        arrived += InheritedVariable(name).has_value();
-    if (arrived == 0)
-        GTEST_SKIP() << "run by hand: none of the build's test environment is set";
+    // The list's first variable marks a run by CTest; without it the run is by hand.
+    if (!InheritedVariable(wanted.front().first))
+        GTEST_SKIP() << "run by hand, not by CTest";
     for (const auto& [name, value] : wanted) {
         SCOPED_TRACE(name.toStdString());
         const std::optional<QByteArray> got = InheritedVariable(name);

@@ -15,5 +15,5 @@ std::vector<std::pair<QByteArray, QByteArray>> BuildTestEnvironment();
 std::optional<QByteArray> InheritedVariable(const QByteArray& name);
 
 // The body of a test: every variable of the build's list arrived with its value. Skips when
-// none did (the executable was run by hand, not by CTest).
+// the first, which marks a run by CTest, did not (the executable was run by hand).
 void ExpectTheBuildsTestEnvironment();
