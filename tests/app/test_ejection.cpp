@@ -2,8 +2,7 @@
 // session is dropped on one request of each kind a screen or an area makes, and the member lands
 // on the login panel of a running program, with no box in the way, after a handful of requests,
 // and can log in again in the same run.
-#include "app_session.h"
-#include "support_browser.h"
+#include "main_window.h"
 #include "support_picture.h"
 #include "support_wait.h"
 
@@ -50,29 +49,21 @@ constexpr int TripWire = 40;
 // leaves, the entry area's log-out, the text of the code) is refused at once.
 constexpr int MostRequests = 1;
 
-class EjectionTest : public AppSessionTest {
+class EjectionTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        AppSessionTest::SetUp();
-        SetBrowserFactory([](QWidget* parent) { return new TInstantBrowser(parent); });
-        tools = std::make_unique<TFormTools>();
-        form = std::make_unique<TfrmMain>();
-        ASSERT_NE(form->ClientFrame, nullptr);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        MainWindowTest::SetUp();
         form->ClientFrame->SendEvent(form.get(), TOwnerCode::Activated);
     }
     void TearDown() override
     {
-        form.reset();
-        tools.reset();
-        SetBrowserFactory({});
         SetTickSource({});
-        AppSessionTest::TearDown();
+        MainWindowTest::TearDown();
     }
 
 public:
+    using MainWindowTest::form;
     TfmeClientBase* Client() const { return form->ClientFrame; }
     TfmeEntry* Entry() const { return Client()->EntryArea; }
     TfmeMember* Member() const { return Client()->MemberArea; }
@@ -94,15 +85,7 @@ public:
         QApplication::processEvents();
     }
 
-    void ClickMenu(TMenuEntry entry)
-    {
-        const int index = Member()->MenuIndex(entry);
-        ASSERT_GE(index, 0);
-        auto* option = dynamic_cast<TMenuOption*>(Member()->menuScreens->GetItem(index).Frame);
-        ASSERT_NE(option, nullptr);
-        ClickWidget(option->bnOption);
-        QApplication::processEvents();
-    }
+    void ClickMenu(TMenuEntry entry) { OpenFromTheMenu(Member(), entry); }
 
     // The first row of the shared list that has a frame.
     TVirtualFrame* FirstRow() const
@@ -128,8 +111,6 @@ public:
         EXPECT_GT(InkIn(shown, row), 50) << "no row is painted";
     }
 
-    std::unique_ptr<TFormTools> tools;
-    std::unique_ptr<TfrmMain> form;
     TRecordingPresenter presenter;
 };
 

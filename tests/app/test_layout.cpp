@@ -195,36 +195,16 @@ TLayoutWalk WalkLayout(QWidget* root)
     return walk;
 }
 
-class LayoutTest : public AppSessionTest {
+class LayoutTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        AppSessionTest::SetUp();
-        SetBrowserFactory([](QWidget* parent) { return new TInstantBrowser(parent); });
-        tools = std::make_unique<TFormTools>();
-        form = std::make_unique<TfrmMain>();
-        ASSERT_NE(form->ClientFrame, nullptr);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        MainWindowTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(LogInOnTheWindow(form.get()));
         member = form->ClientFrame->MemberArea;
         member->menuScreens->Expand(member->MenuIndex(TMenuEntry::Performance), 0, false);
     }
-    void TearDown() override
-    {
-        form.reset();
-        tools.reset();
-        SetBrowserFactory({});
-        AppSessionTest::TearDown();
-    }
-
-    void Open(TMenuEntry entry)
-    {
-        auto* option = dynamic_cast<TMenuOption*>(member->menuScreens->GetItem(member->MenuIndex(entry)).Frame);
-        ASSERT_NE(option, nullptr);
-        ClickWidget(option->bnOption);
-        QApplication::processEvents();
-    }
+    void Open(TMenuEntry entry) { OpenFromTheMenu(member, entry); }
     // The first row of the list chosen, as the member clicks it.
     void SelectFirstRow()
     {
@@ -234,8 +214,6 @@ protected:
         QApplication::processEvents();
     }
 
-    std::unique_ptr<TFormTools> tools;
-    std::unique_ptr<TfrmMain> form;
     TfmeMember* member = nullptr;
 };
 
